@@ -1,0 +1,18 @@
+// Every exit status that the programs use, in one place.
+#ifndef KELVO_PLATFORM_EXIT_STATUS_H_
+#define KELVO_PLATFORM_EXIT_STATUS_H_
+
+namespace kv {
+
+// The run reached its end, and everything it had to write was written.
+inline constexpr int kExitSuccess = 0;
+// kv_show and kv_make stop early (a refused or unreadable input, a failed write).
+inline constexpr int kExitFailure = 255;
+// The user pressed Ctrl-C (or Ctrl-Break): whatever was produced is written out first.
+inline constexpr int kExitBreak = 255;
+// kv_widen's refusals: its standard output tells the user why, its status stays 0.
+inline constexpr int kExitWidenRefusal = 0;
+
+}  // namespace kv
+
+#endif  // KELVO_PLATFORM_EXIT_STATUS_H_

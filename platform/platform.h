@@ -1,0 +1,131 @@
+// What the programs need of their host, and nothing more. One source per host implements it:
+// posix/platform_posix.cc on Linux. No other code of the project makes a system call or handles
+// a signal.
+//
+// Keyboard break: from platform::start() on, Ctrl-C (SIGINT) ends the program with exit status
+// kExitBreak after writing out everything produced so far: what standard output still buffers
+// and what the file being written still buffers. It is answered whenever the program waits on
+// the host (opening a file, waiting for bytes to read or room to write), and a break that comes
+// while the program computes is answered at its next such wait.
+#ifndef KELVO_PLATFORM_PLATFORM_H_
+#define KELVO_PLATFORM_PLATFORM_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "platform/command_line.h"
+#include "platform/file_name.h"
+#include "platform/stream.h"
+
+namespace kv::platform {
+
+// The first call of every program: installs the break handling and makes a write to a closed
+// pipe a failed write instead of a death by signal.
+void start();
+
+// The command tail of this run. On POSIX it is argv[1], argv[2], ... joined by single blanks.
+CommandTail command_tail(int argc, char** argv);
+
+// Ends the process with `status`, after writing out what standard output and the file being
+// written still buffer. Files still open are closed by the host.
+[[noreturn]] void exit_process(int status);
+
+inline constexpr std::size_t kBufferBytes = 64 * 1024;
+
+// A file opened for reading only. Move-only; the destructor closes it.
+class InputFile final : public Input {
+ public:
+  // Opens an existing file as it is named. Regular files, pipes and character devices can be
+  // opened; a directory cannot. Empty when the file cannot be opened, for whatever reason.
+  static std::optional<InputFile> open(const FileName& name);
+
+  InputFile(InputFile&& other) noexcept;
+  InputFile& operator=(InputFile&& other) noexcept;
+  ~InputFile();
+
+  // Whether `name` names an existing file that is this very file (the same device and file
+  // number, whatever path or link leads to it).
+  bool is_same_file_as(const FileName& name) const;
+
+  // Closes the file; false when the host reports a failure.
+  bool close();
+
+ private:
+  explicit InputFile(std::intptr_t handle) : handle_(handle) {}
+  ReadStatus refill(std::span<const std::uint8_t>& window) override;
+
+  std::intptr_t handle_ = -1;  // the host's file descriptor or handle
+  std::array<std::uint8_t, kBufferBytes> buffer_{};
+};
+
+// A file created for writing, or an existing one truncated. Bytes are buffered; a keyboard break
+// writes them out before the program ends. At most one OutputFile is open at a time.
+class OutputFile final : public Output {
+ public:
+  // Creates `name` with mode 0666 less the umask, or truncates the existing file in place. Empty
+  // when it cannot be opened; an existing file is then left as it was.
+  static std::optional<OutputFile> create(const FileName& name);
+
+  OutputFile(OutputFile&& other) noexcept;
+  OutputFile& operator=(OutputFile&&) = delete;
+  ~OutputFile();
+
+  bool write(std::span<const std::uint8_t> bytes) override;
+  using Output::write;
+
+  // Writes out the buffered bytes; false when this or any earlier write failed.
+  bool flush();
+
+  // Writes out the buffered bytes and closes the file; false when any write or the close failed.
+  bool close();
+
+ private:
+  explicit OutputFile(std::intptr_t handle);
+
+  std::intptr_t handle_ = -1;  // the host's file descriptor or handle
+  bool failed_ = false;
+  std::size_t buffered_ = 0;
+  std::array<std::uint8_t, kBufferBytes> buffer_{};
+
+  friend void write_out_for_break();
+};
+
+// Standard output. On a character device (a terminal) every write goes out at once, so text shows
+// as it is produced; otherwise bytes are buffered until flush() or the end of the program.
+class StandardOutput final : public Output {
+ public:
+  bool write(std::span<const std::uint8_t> bytes) override;
+  using Output::write;
+
+  // Writes out what is buffered; false when this or any earlier write failed.
+  bool flush();
+
+ private:
+  friend StandardOutput& standard_output();
+  friend void write_out_for_break();
+  StandardOutput() = default;
+
+  bool failed_ = false;
+  std::size_t buffered_ = 0;
+  std::array<std::uint8_t, kBufferBytes> buffer_{};
+};
+
+StandardOutput& standard_output();
+
+// Whether standard output is a character device (a terminal, /dev/null) rather than a file or pipe.
+bool standard_output_is_character_device();
+
+// Looks `name` up as it is written, with no wildcard patterns, following links. Gives the size of
+// the file when it names a regular file (hidden and read-only files included), and nothing for a
+// directory, a pipe, a device, a socket or a missing name.
+std::optional<std::uint64_t> regular_file_size(const FileName& name);
+
+// Whether both names name existing files and they are the same file.
+bool names_same_file(const FileName& a, const FileName& b);
+
+}  // namespace kv::platform
+
+#endif  // KELVO_PLATFORM_PLATFORM_H_

@@ -1,0 +1,114 @@
+// The byte streams that the programs' cores read and write. A core never learns whether its bytes
+// come from a file, a pipe or a test's memory.
+#ifndef KELVO_PLATFORM_STREAM_H_
+#define KELVO_PLATFORM_STREAM_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace kv {
+
+enum class ReadStatus : std::uint8_t {
+  kByte,   // a byte was read
+  kEnd,    // the input has no further byte
+  kError,  // the input failed (a device error, a file that shrank under the reader)
+};
+
+// A buffered input read from the front, one byte at a time. Once it has reported its end or an
+// error it stays there: no byte is ever read after a short read.
+class Input {
+ public:
+  Input(const Input&) = delete;
+  Input& operator=(const Input&) = delete;
+
+  // Looks at the next byte without taking it.
+  ReadStatus peek(std::uint8_t& byte) {
+    if (next_ == window_.size() && !fill()) return status_;
+    byte = window_[next_];
+    return ReadStatus::kByte;
+  }
+  // Takes the next byte.
+  ReadStatus read(std::uint8_t& byte) {
+    const ReadStatus status = peek(byte);
+    if (status == ReadStatus::kByte) ++next_;
+    return status;
+  }
+  // Whether another byte can be read; false at the end and after an error.
+  bool has_more() {
+    std::uint8_t ignored;
+    return peek(ignored) == ReadStatus::kByte;
+  }
+  // Fills `bytes` whole; kByte only when every byte was read.
+  ReadStatus read(std::span<std::uint8_t> bytes) {
+    for (std::uint8_t& byte : bytes) {
+      const ReadStatus status = read(byte);
+      if (status != ReadStatus::kByte) return status;
+    }
+    return ReadStatus::kByte;
+  }
+  // kEnd or kError once the input has stopped, kByte before.
+  ReadStatus status() const { return status_; }
+
+ protected:
+  Input() = default;
+  ~Input() = default;
+
+  // Hands the next bytes of the input to `window`; called only when the previous ones are used
+  // up. Gives kByte with a non-empty window, or the reason why there is none.
+  virtual ReadStatus refill(std::span<const std::uint8_t>& window) = 0;
+
+  // For a derived class that moves its buffer: the unread bytes now stand in `window`.
+  void move_window(std::span<const std::uint8_t> window, std::size_t next, ReadStatus status) {
+    window_ = window;
+    next_ = next;
+    status_ = status;
+  }
+  std::span<const std::uint8_t> window() const { return window_; }
+  std::size_t next() const { return next_; }
+
+ private:
+  bool fill() {
+    if (status_ != ReadStatus::kByte) return false;
+    std::span<const std::uint8_t> fresh;
+    status_ = refill(fresh);
+    if (status_ != ReadStatus::kByte || fresh.empty()) {
+      if (status_ == ReadStatus::kByte) status_ = ReadStatus::kEnd;
+      window_ = {};
+      next_ = 0;
+      return false;
+    }
+    window_ = fresh;
+    next_ = 0;
+    return true;
+  }
+
+  std::span<const std::uint8_t> window_;
+  std::size_t next_ = 0;
+  ReadStatus status_ = ReadStatus::kByte;
+};
+
+// An output that takes bytes in order. Once a write has failed, every later write fails too and
+// writes nothing.
+class Output {
+ public:
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  // Hands the bytes on; false when they were not all written.
+  virtual bool write(std::span<const std::uint8_t> bytes) = 0;
+
+  bool write(std::string_view text) {
+    return write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  }
+  bool write_byte(std::uint8_t byte) { return write(std::span(&byte, 1)); }
+
+ protected:
+  Output() = default;
+  ~Output() = default;
+};
+
+}  // namespace kv
+
+#endif  // KELVO_PLATFORM_STREAM_H_

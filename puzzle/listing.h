@@ -1,0 +1,70 @@
+// The listing: the Shift-JIS text form of a puzzle file, written by kv_show and read by kv_make.
+//
+//   [WxH]                     size line
+//   <W white squares> <clues> one row line per row, clues joined by 0xA5
+//   <W column fields>         one column clue line per clue level; a field is 2 bytes wide
+//                             (3 for a three-digit number, which moves the rest of the line)
+//   <empty line>
+//   <W squares or dots>*H     one grid block per cell grid, each followed by an empty line
+//
+// Every line ends in CR LF; nothing else outside the symbols below is a control byte.
+#ifndef KELVO_PUZZLE_LISTING_H_
+#define KELVO_PUZZLE_LISTING_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "platform/file_name.h"
+#include "platform/stream.h"
+#include "puzzle/puzzle_format.h"
+
+namespace kv {
+
+inline constexpr std::array<std::uint8_t, 2> kWhiteSquare = {0x81, 0xA0};  // a picture area cell
+inline constexpr std::array<std::uint8_t, 2> kBlackSquare = {0x81, 0xA1};  // a filled cell
+inline constexpr std::array<std::uint8_t, 2> kMiddleDot = {0x81, 0x45};    // an empty cell
+inline constexpr std::uint8_t kClueSeparator = 0xA5;  // halfwidth middle dot between row clues
+inline constexpr std::array<std::uint8_t, 2> kLineEnd = {0x0D, 0x0A};
+
+// Within the limits no line is longer: a row line of 2 * 40 + 1 + 20 * 3 + 19 bytes.
+inline constexpr std::size_t kMaxLineBytes = 160;
+
+// One line of the listing being put together, line end included.
+class ListingLine {
+ public:
+  void clear() { size_ = 0; }
+  void append(std::uint8_t byte) { bytes_[size_++] = byte; }
+  void append(std::span<const std::uint8_t> bytes) {
+    for (std::uint8_t byte : bytes) append(byte);
+  }
+  void append_number(unsigned number);  // decimal, no sign, no leading zero
+  void end_line() { append(kLineEnd); }
+  std::span<const std::uint8_t> bytes() const { return std::span(bytes_).first(size_); }
+
+ private:
+  std::array<std::uint8_t, kMaxLineBytes + kLineEnd.size()> bytes_{};
+  std::size_t size_ = 0;
+};
+
+void make_size_line(const Puzzle& puzzle, ListingLine& line);
+void make_row_line(std::uint8_t columns, const RowClueList& clues, ListingLine& line);
+// `level` counts from 1.
+void make_column_clue_line(const Puzzle& puzzle, std::uint8_t level, ListingLine& line);
+void make_grid_line(std::uint8_t columns, std::span<const std::uint8_t> grid_row,
+                    ListingLine& line);
+
+// Writes the size line, the row lines, the column clue lines and the empty line behind them;
+// false when a write failed.
+bool write_clue_sections(const Puzzle& puzzle, Output& out);
+
+// A one-line message about a file: `opening`, the name in double quotes, `closing`, and a line
+// end if `line_end`, for example No "kelvo.anl". with its line end.
+bool write_name_message(Output& out, std::string_view opening, const FileName& name,
+                        std::string_view closing, bool line_end);
+
+}  // namespace kv
+
+#endif  // KELVO_PUZZLE_LISTING_H_

@@ -1,0 +1,37 @@
+// kv_show: prints a puzzle file as a listing on standard output.
+#include "platform/command_line.h"
+#include "platform/exit_status.h"
+#include "platform/platform.h"
+#include "puzzle/listing.h"
+#include "show/show.h"
+
+namespace {
+constexpr std::string_view kDefaultPuzzleName = "kelvo.anl";
+}
+
+int main(int argc, char** argv) {
+  using namespace kv;
+  platform::start();
+  platform::StandardOutput& out = platform::standard_output();
+
+  // 1. The puzzle file name: the first word of the command tail, or the default.
+  std::array<FileName, 1> names;
+  take_names(platform::command_tail(argc, argv), names);
+  const FileName puzzle_name = name_or_default(names[0], kDefaultPuzzleName);
+
+  // 2. Open it; a file that cannot be opened gets the missing-file message.
+  std::optional<platform::InputFile> puzzle_file = platform::InputFile::open(puzzle_name);
+  if (!puzzle_file) {
+    write_name_message(out, "No ", puzzle_name, ".", true);
+    platform::exit_process(kExitFailure);
+  }
+
+  // 3. Print the listing; only a file printed whole, and written whole, ends with status 0.
+  const ShowOutcome outcome = show_puzzle(*puzzle_file, out);
+  if (outcome == ShowOutcome::kTooLarge)
+    write_name_message(out, "Too large ", puzzle_name, ".", true);
+  puzzle_file->close();
+  const bool written = out.flush();
+  platform::exit_process(outcome == ShowOutcome::kComplete && written ? kExitSuccess
+                                                                      : kExitFailure);
+}
