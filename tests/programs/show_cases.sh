@@ -1,0 +1,61 @@
+# kv_show, run as a user runs it. Usage: bash show_cases.sh KV_SHOW [SOURCE_DIR]
+source "$(dirname "${BASH_SOURCE[0]}")/driver.sh"
+
+worked=@examples/kelvo.anl
+listing=@examples/kelvo.tx1
+clues='\x04\x03\x02\x02\x01\x01\x01\x02\x01\x02\x01\x03\x01\x01\x01\x01\x02\x01\x01'
+sections='[4x3]\r\n\x81\xa0\x81\xa0\x81\xa0\x81\xa0 2\xa51\r\n\x81\xa0\x81\xa0\x81\xa0\x81\xa0 1\r\n\x81\xa0\x81\xa0\x81\xa0\x81\xa0 1\xa52\r\n 3 1 1 1\r\n       1\r\n\r\n'
+name72=$(printf 'n%.0s' {1..72})
+name80=$(printf 'n%.0s' {1..80})
+
+#     status args              files                     standard output
+check 0   'p.anl'              "p.anl=$worked"           "$listing"
+check 0   ''                   "kelvo.anl=$worked"       "$listing"
+check 255 ''                   ''                        'No "kelvo.anl".\r\n'
+check 255 'gone.anl'           "kelvo.anl=$worked"       'No "gone.anl".\r\n'
+check 0   'p.anl ignored.anl'  "p.anl=$worked"           "$listing"
+check 0   '"p.anl more"'       "p.anl=$worked"           "$listing"
+check 255 '"\"p.anl\""'        "p.anl=$worked"           'No ""p.anl"".\r\n'
+check 0   "$name80"            "$name72=$worked"         "$listing"
+check 255 "${name80}x"         ''                        "No \"$name72\".\r\n"
+check 0   'p'                  "p=$clues"                "$sections"
+check 0   'p'                  'p=\x00\x00'              '[0x0]\r\n\r\n'
+check 255 'p'                  'p='                      ''
+check 255 'p'                  'p=\x04'                  ''
+check 255 'p'                  "p=${clues%????}"         ''
+check 255 'p'                  "p=${clues}\xd0\x80"      "${sections}\x81\xa1\x81\xa1\x81\x45\x81\xa1\r\n\x81\xa1\x81\x45\x81\x45\x81\x45\r\n"
+check 255 'p'                  'p=\x00\x01\x00\x09'      '[0x1]\r\n \r\n\r\n'
+check 255 'p'                  'p=\x29'                  'Too large "p".\r\n'
+check 255 'p'                  'p=\x00\x2d\x00'          'Too large "p".\r\n'
+check 255 'p'                  'p=\x00\x01\x15'          'Too large "p".\r\n'
+check 255 'p'                  'p=\x01\x00\x17'          'Too large "p".\r\n'
+check 255 'p'                  'p=\x05'                  ''
+
+# A tab inside one argument separates too.
+check 0   "$'p.anl\tq'"        "p.anl=$worked"           "$listing"
+
+# A directory cannot be opened.
+begin_case; mkdir d;                     expect_run 255 'd' 'No "d".\r\n'
+# A file marked read-only is printed like any other.
+begin_case; put p "$worked"; chmod 0444 p; expect_run 0 'p' "$listing"
+# A name reached through a symbolic link.
+begin_case; put p "$worked"; ln -s p link; expect_run 0 'link' "$listing"
+
+# A failed write to standard output: nothing more, and status 255.
+begin_case 0
+put p "$worked"
+$RUNNER "$PROGRAM" p >/dev/full 2>stderr.actual </dev/null
+status=$?
+[ "$status" -eq 255 ] || fail "/dev/full: exit status $status, expected 255"
+[ -s stderr.actual ] && fail "/dev/full: wrote to the error stream"
+
+# A closed pipe is a failed write (status 255), never a death by SIGPIPE.
+begin_case 0
+{
+  printf '\x08\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00'
+  head -c 200000 /dev/zero
+} >p
+statuses=$( ($RUNNER "$PROGRAM" p </dev/null 2>/dev/null; echo "$?" >status) | head -c 1 >/dev/null; cat status)
+[ "$statuses" -eq 255 ] || fail "closed pipe: exit status $statuses, expected 255"
+
+report

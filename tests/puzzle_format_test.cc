@@ -1,0 +1,154 @@
+#include "puzzle/puzzle_format.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/memory_stream.h"
+
+namespace kv {
+namespace {
+
+using testing::MemoryInput;
+using testing::MemoryOutput;
+
+// The 4 x 3 puzzle that the listing's documentation works through, with one cell grid.
+const std::string kWorkedClues(
+    "\x04\x03"
+    "\x02\x02\x01"
+    "\x01\x01"
+    "\x02\x01\x02"
+    "\x01\x03"
+    "\x01\x01"
+    "\x01\x01"
+    "\x02\x01\x01",
+    19);
+
+Puzzle worked_puzzle() {
+  Puzzle puzzle;
+  puzzle.columns = 4;
+  puzzle.rows = 3;
+  puzzle.row_clues[0] = {2, {2, 1}};
+  puzzle.row_clues[1] = {1, {1}};
+  puzzle.row_clues[2] = {2, {1, 2}};
+  puzzle.column_clues[0] = {1, {3}};
+  puzzle.column_clues[1] = {1, {1}};
+  puzzle.column_clues[2] = {1, {1}};
+  puzzle.column_clues[3] = {2, {1, 1}};
+  return puzzle;
+}
+
+bool same_clues(const Puzzle& a, const Puzzle& b) {
+  if (a.columns != b.columns || a.rows != b.rows) return false;
+  for (std::size_t r = 0; r < a.rows; ++r) {
+    if (!std::ranges::equal(a.row_clues[r].numbers(), b.row_clues[r].numbers())) return false;
+  }
+  for (std::size_t c = 0; c < a.columns; ++c) {
+    if (!std::ranges::equal(a.column_clues[c].numbers(), b.column_clues[c].numbers())) {
+      return false;
+    }
+  }
+  return true;
+}
+
+TEST(PuzzleFormatTest, WritesTheWorkedExampleByteForByte) {
+  MemoryOutput out;
+  ASSERT_TRUE(write_clues(worked_puzzle(), out));
+  EXPECT_EQ(out.bytes(), kWorkedClues);
+}
+
+TEST(PuzzleFormatTest, ReadsBackWhatItWrites) {
+  Puzzle largest;
+  largest.columns = kMaxColumns;
+  largest.rows = kMaxRows;
+  for (std::size_t r = 0; r < kMaxRows; ++r) {
+    largest.row_clues[r].count = static_cast<std::uint8_t>(r % (kMaxRowClues + 1));
+    for (std::size_t i = 0; i < kMaxRowClues; ++i) largest.row_clues[r].clues[i] = 255 - i;
+  }
+  for (std::size_t c = 0; c < kMaxColumns; ++c) {
+    largest.column_clues[c].count = static_cast<std::uint8_t>(c % (kMaxColumnClues + 1));
+    for (std::size_t i = 0; i < kMaxColumnClues; ++i) largest.column_clues[c].clues[i] = i * 11;
+  }
+  for (const Puzzle& puzzle : {worked_puzzle(), largest, Puzzle{}}) {
+    MemoryOutput out;
+    ASSERT_TRUE(write_clues(puzzle, out));
+    MemoryInput in(out.bytes());
+    Puzzle back;
+    ASSERT_EQ(read_clues(in, back), ClueReadOutcome::kRead);
+    EXPECT_TRUE(same_clues(puzzle, back));
+    EXPECT_FALSE(in.has_more());
+  }
+}
+
+TEST(PuzzleFormatTest, ReadingStopsBehindTheLastColumnList) {
+  MemoryInput in(kWorkedClues + "\xd0\x80\xb0");
+  Puzzle puzzle;
+  ASSERT_EQ(read_clues(in, puzzle), ClueReadOutcome::kRead);
+  EXPECT_EQ(in.consumed(), kWorkedClues.size());
+}
+
+TEST(PuzzleFormatTest, EveryShorterFileIsCutShort) {
+  for (std::size_t size = 0; size < kWorkedClues.size(); ++size) {
+    for (ReadStatus last : {ReadStatus::kEnd, ReadStatus::kError}) {
+      MemoryInput in(kWorkedClues.substr(0, size), last, 1);
+      Puzzle puzzle;
+      EXPECT_EQ(read_clues(in, puzzle), ClueReadOutcome::kCutShort) << size;
+    }
+  }
+}
+
+struct LimitCase {
+  std::string bytes;
+  ClueReadOutcome outcome;
+};
+
+TEST(PuzzleFormatTest, ChecksEachValueAsSoonAsItIsRead) {
+  const std::string zeros(64, '\0');
+  const LimitCase cases[] = {
+      {"\x29", ClueReadOutcome::kTooLarge},                      // W = 41, nothing behind it
+      {std::string("\xff\x00", 2), ClueReadOutcome::kTooLarge},  // W = 255
+      {"\x28", ClueReadOutcome::kCutShort},                      // W = 40, H missing
+      {std::string("\x00\x2d", 2), ClueReadOutcome::kTooLarge},  // H = 45
+      {std::string("\x00\x2c", 2) + zeros.substr(0, 44), ClueReadOutcome::kRead},
+      {std::string("\x00\x01\x15", 3), ClueReadOutcome::kTooLarge},  // 21 row numbers
+      {std::string("\x00\x01\x14", 3), ClueReadOutcome::kCutShort},  // 20, missing
+      {std::string("\x00\x01\x14", 3) + zeros.substr(0, 20), ClueReadOutcome::kRead},
+      {std::string("\x01\x00\x17", 3), ClueReadOutcome::kTooLarge},  // 23 column numbers
+      {std::string("\x01\x00\x16", 3) + zeros.substr(0, 22), ClueReadOutcome::kRead},
+  };
+  for (const LimitCase& c : cases) {
+    MemoryInput in(c.bytes);
+    Puzzle puzzle;
+    EXPECT_EQ(read_clues(in, puzzle), c.outcome) << ::testing::PrintToString(c.bytes);
+    EXPECT_LE(puzzle.columns, kMaxColumns);
+    EXPECT_LE(puzzle.rows, kMaxRows);
+  }
+}
+
+TEST(PuzzleFormatTest, BytesPerRowAndCells) {
+  const std::pair<std::size_t, std::size_t> widths[] = {{0, 0},  {1, 1},  {8, 1},  {9, 2},
+                                                        {16, 2}, {17, 3}, {33, 5}, {40, 5}};
+  for (auto [columns, bytes] : widths) EXPECT_EQ(bytes_per_row(columns), bytes) << columns;
+
+  const std::uint8_t row[] = {0xD0, 0x7F};  // columns 1, 2 and 4; column 9 empty, low bits set
+  EXPECT_TRUE(cell_is_filled(row, 1));
+  EXPECT_TRUE(cell_is_filled(row, 2));
+  EXPECT_FALSE(cell_is_filled(row, 3));
+  EXPECT_TRUE(cell_is_filled(row, 4));
+  EXPECT_FALSE(cell_is_filled(row, 8));
+  EXPECT_FALSE(cell_is_filled(row, 9));
+  const std::uint8_t full[] = {0xFF, 0xFF, 0xFF, 0xFF, 0x01};
+  EXPECT_TRUE(cell_is_filled(full, 40));
+  EXPECT_FALSE(cell_is_filled(full, 39));
+}
+
+TEST(PuzzleFormatTest, ClueLevelsIsTheLargestColumnCount) {
+  Puzzle puzzle = worked_puzzle();
+  EXPECT_EQ(clue_levels(puzzle), 2);
+  puzzle.columns = 3;  // the column of two numbers is no longer part of the puzzle
+  EXPECT_EQ(clue_levels(puzzle), 1);
+  EXPECT_EQ(clue_levels(Puzzle{}), 0);
+}
+
+}  // namespace
+}  // namespace kv

@@ -1,0 +1,69 @@
+// Inputs and outputs in memory, for driving the programs' cores from tests and fuzz targets.
+#ifndef KELVO_TESTS_SUPPORT_MEMORY_STREAM_H_
+#define KELVO_TESTS_SUPPORT_MEMORY_STREAM_H_
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/stream.h"
+
+namespace kv::testing {
+
+// Hands out `bytes` in pieces of at most `piece` bytes, then reports `last` (the end, or an error
+// that strikes right behind the bytes).
+class MemoryInput final : public Input {
+ public:
+  explicit MemoryInput(std::string_view bytes, ReadStatus last = ReadStatus::kEnd,
+                       std::size_t piece = std::numeric_limits<std::size_t>::max())
+      : bytes_(bytes), last_(last), piece_(piece) {}
+
+  std::size_t consumed() const { return offset_ - (window().size() - next()); }
+
+ private:
+  ReadStatus refill(std::span<const std::uint8_t>& window) override {
+    if (offset_ == bytes_.size()) return last_;
+    const std::size_t size = std::min(piece_, bytes_.size() - offset_);
+    window = std::span(reinterpret_cast<const std::uint8_t*>(bytes_.data()) + offset_, size);
+    offset_ += size;
+    return ReadStatus::kByte;
+  }
+
+  std::string bytes_;
+  ReadStatus last_;
+  std::size_t piece_;
+  std::size_t offset_ = 0;
+};
+
+// Keeps what is written; fails every write once `capacity` bytes would be exceeded (a full disk),
+// keeping the bytes that fitted.
+class MemoryOutput final : public Output {
+ public:
+  explicit MemoryOutput(std::size_t capacity = std::numeric_limits<std::size_t>::max())
+      : capacity_(capacity) {}
+
+  bool write(std::span<const std::uint8_t> bytes) override {
+    if (failed_) return false;
+    const std::size_t room = capacity_ - std::min(capacity_, bytes_.size());
+    const std::size_t taken = std::min(room, bytes.size());
+    bytes_.append(reinterpret_cast<const char*>(bytes.data()), taken);
+    failed_ = taken < bytes.size();
+    return !failed_;
+  }
+  using Output::write;
+
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+  std::size_t capacity_;
+  bool failed_ = false;
+};
+
+}  // namespace kv::testing
+
+#endif  // KELVO_TESTS_SUPPORT_MEMORY_STREAM_H_
