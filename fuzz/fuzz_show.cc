@@ -1,0 +1,85 @@
+// Fuzz target: any bytes as a puzzle file, through the puzzle file reader and the listing printer.
+//
+// What must hold for every input:
+// - nothing is read or written outside the tables (the sanitizers watch that);
+// - every line of the listing ends in CR LF, and none is longer than a listing line can be;
+// - a file whose clue lists cannot be read whole prints nothing;
+// - a file whose clue lists were read prints its size line, row lines, column clue lines and the
+//   empty line, then one line for every whole grid row behind them and an empty line behind every
+//   whole grid; the format's writer gives back exactly the clue bytes the reader took;
+// - a write that fails part-way leaves exactly the front of the listing, and the printer stops.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "fuzz/fuzz_check.h"
+#include "puzzle/listing.h"
+#include "puzzle/puzzle_format.h"
+#include "show/show.h"
+#include "tests/support/memory_stream.h"
+
+namespace {
+
+using kv::ClueReadOutcome;
+using kv::ShowOutcome;
+using kv::testing::MemoryInput;
+using kv::testing::MemoryOutput;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view file(reinterpret_cast<const char*>(data), size);
+
+  MemoryInput input(file);
+  MemoryOutput output;
+  const ShowOutcome outcome = kv::show_puzzle(input, output);
+  const std::string& listing = output.bytes();
+  KV_FUZZ_CHECK(kv::fuzz::is_listing_text(listing));
+
+  MemoryInput clue_input(file);
+  kv::Puzzle puzzle;
+  const ClueReadOutcome read = kv::read_clues(clue_input, puzzle);
+  if (read != ClueReadOutcome::kRead) {
+    KV_FUZZ_CHECK(listing.empty());
+    KV_FUZZ_CHECK(outcome == (read == ClueReadOutcome::kTooLarge ? ShowOutcome::kTooLarge
+                                                                 : ShowOutcome::kCutShort));
+    return 0;
+  }
+  const std::string_view clue_bytes = file.substr(0, clue_input.consumed());
+  MemoryOutput rewritten;
+  KV_FUZZ_CHECK(kv::write_clues(puzzle, rewritten));
+  KV_FUZZ_CHECK(rewritten.bytes() == clue_bytes);
+
+  // The clue sections, then the grid rows found behind them.
+  const std::size_t section_lines = 1 + puzzle.rows + kv::clue_levels(puzzle) + 1;
+  std::size_t lines = 0;
+  bool sections_end_empty = false;
+  kv::fuzz::for_each_line(listing, [&](std::string_view line) {
+    if (lines == section_lines - 1) sections_end_empty = line.empty();
+    ++lines;
+  });
+  KV_FUZZ_CHECK(sections_end_empty);
+  const std::size_t grid_bytes = file.size() - clue_bytes.size();
+  const std::size_t row_bytes = kv::bytes_per_row(puzzle.columns);
+  if (row_bytes == 0 || puzzle.rows == 0) {
+    KV_FUZZ_CHECK(lines == section_lines);
+    KV_FUZZ_CHECK(outcome ==
+                  (grid_bytes == 0 ? ShowOutcome::kComplete : ShowOutcome::kGridWithoutCells));
+  } else {
+    const std::size_t grid_rows = grid_bytes / row_bytes;
+    KV_FUZZ_CHECK(lines == section_lines + grid_rows + grid_rows / puzzle.rows);
+    const bool whole_grids = grid_bytes % (row_bytes * puzzle.rows) == 0;
+    KV_FUZZ_CHECK(outcome == (whole_grids ? ShowOutcome::kComplete : ShowOutcome::kCutShort));
+  }
+
+  // Standard output that fills up at a point the input picks, with the file read a byte at a time.
+  const std::size_t room = std::hash<std::string_view>{}(file) % (listing.size() + 1);
+  MemoryInput bytewise(file, kv::ReadStatus::kEnd, 1);
+  MemoryOutput full(room);
+  const ShowOutcome cut_outcome = kv::show_puzzle(bytewise, full);
+  KV_FUZZ_CHECK(full.bytes() == std::string_view(listing).substr(0, room));
+  KV_FUZZ_CHECK(cut_outcome == (room < listing.size() ? ShowOutcome::kWriteFailed : outcome));
+  return 0;
+}
