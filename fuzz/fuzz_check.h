@@ -6,9 +6,12 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "puzzle/listing.h"
+#include "puzzle/puzzle_format.h"
+#include "tests/support/memory_stream.h"
 
 #define KV_FUZZ_CHECK(condition)                                                             \
   do {                                                                                       \
@@ -41,6 +44,24 @@ inline bool is_listing_text(std::string_view text) {
   const bool lines_end = for_each_line(
       text, [&](std::string_view line) { short_enough &= line.size() <= kMaxLineBytes; });
   return lines_end && short_enough;
+}
+
+// Whether every column clue number fits a column field of two bytes, so that the listing of the
+// puzzle can be read back to the same numbers.
+inline bool column_fields_fit(const Puzzle& puzzle) {
+  for (std::size_t c = 0; c < puzzle.columns; ++c) {
+    for (std::uint8_t number : puzzle.column_clues[c].numbers()) {
+      if (number > 99) return false;
+    }
+  }
+  return true;
+}
+
+// The puzzle file of `puzzle`'s size and clue lists, with no cell grid.
+inline std::string puzzle_file_of(const Puzzle& puzzle) {
+  testing::MemoryOutput file;
+  KV_FUZZ_CHECK(write_clues(puzzle, file));
+  return file.bytes();
 }
 
 }  // namespace kv::fuzz

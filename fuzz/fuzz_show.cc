@@ -1,4 +1,5 @@
-// Fuzz target: any bytes as a puzzle file, through the puzzle file reader and the listing printer.
+// Fuzz target: any bytes as a puzzle file, through the puzzle file reader and the listing printer,
+// and the listing back through kv_make's reader.
 //
 // What must hold for every input:
 // - nothing is read or written outside the tables (the sanitizers watch that);
@@ -7,6 +8,8 @@
 // - a file whose clue lists were read prints its size line, row lines, column clue lines and the
 //   empty line, then one line for every whole grid row behind them and an empty line behind every
 //   whole grid; the format's writer gives back exactly the clue bytes the reader took;
+// - such a listing, read back by kv_make's listing reader, gives those clue bytes again, as long as
+//   every column clue number fits its two-byte field (is below 100);
 // - a write that fails part-way leaves exactly the front of the listing, and the printer stops.
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +18,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
+#include "make/make.h"
 #include "puzzle/listing.h"
 #include "puzzle/puzzle_format.h"
 #include "show/show.h"
@@ -48,9 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const std::string_view clue_bytes = file.substr(0, clue_input.consumed());
-  MemoryOutput rewritten;
-  KV_FUZZ_CHECK(kv::write_clues(puzzle, rewritten));
-  KV_FUZZ_CHECK(rewritten.bytes() == clue_bytes);
+  KV_FUZZ_CHECK(kv::fuzz::puzzle_file_of(puzzle) == clue_bytes);
 
   // The clue sections, then the grid rows found behind them.
   const std::size_t section_lines = 1 + puzzle.rows + kv::clue_levels(puzzle) + 1;
@@ -72,6 +74,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     KV_FUZZ_CHECK(lines == section_lines + grid_rows + grid_rows / puzzle.rows);
     const bool whole_grids = grid_bytes % (row_bytes * puzzle.rows) == 0;
     KV_FUZZ_CHECK(outcome == (whole_grids ? ShowOutcome::kComplete : ShowOutcome::kCutShort));
+  }
+
+  // Printed and built back.
+  if (kv::fuzz::column_fields_fit(puzzle)) {
+    MemoryInput printed(listing);
+    kv::Puzzle built;
+    KV_FUZZ_CHECK(kv::read_listing(printed, built) == kv::MakeOutcome::kRead);
+    KV_FUZZ_CHECK(kv::fuzz::puzzle_file_of(built) == clue_bytes);
   }
 
   // Standard output that fills up at a point the input picks, with the file read a byte at a time.
