@@ -22,6 +22,8 @@ start_program() {
 
 # Waits until the running program sleeps: after every byte handed to it has been taken from the
 # FIFO, the only place where it sleeps is its wait for more. Gives up after 10 seconds.
+# The cases open their end of a FIFO for reading and writing (exec 3<>FIFO), which on Linux never
+# waits for the other end, so a program that died early cannot hang the case.
 wait_until_asleep() {
   local state tries=0
   while [ $tries -lt 1000 ]; do
@@ -33,12 +35,26 @@ wait_until_asleep() {
   fail "the program never waited for more input"
 }
 
+# Waits up to 10 seconds for the running program to end, then kills it; gives its exit status.
+wait_for_end() {
+  local tries=0
+  while kill -0 "$running" 2>/dev/null && [ $tries -lt 1000 ]; do
+    sleep 0.01
+    tries=$((tries + 1))
+  done
+  if kill -0 "$running" 2>/dev/null; then
+    fail "the program did not end"
+    kill -KILL "$running"
+  fi
+  wait "$running"
+}
+
 # Sends SIGINT to the running program and checks how it ended and what it wrote.
 break_and_expect() {
   local status=$1 expected=$2 actual
   wait_until_asleep
   kill -INT "$running"
-  wait "$running"
+  wait_for_end
   actual=$?
   [ "$actual" -eq "$status" ] || fail "after the break: exit status $actual, expected $status"
   bytes_of "$expected" >stdout.expected
@@ -47,13 +63,13 @@ break_and_expect() {
 }
 
 # Runs COMMAND... with the rights of an ordinary user: as it is when this script is not run by
-# root, through setpriv as nobody when it is. Gives 1 when neither can be done here.
+# root, through setpriv as nobody (user and group 65534) when it is. Gives 1 when neither can be done here.
 as_ordinary_user() {
   if [ "$(id -u)" -ne 0 ]; then
     "$@"
   elif command -v setpriv >/dev/null &&
-    setpriv --reuid=nobody --regid=nogroup --clear-groups test -x "$PROGRAM" 2>/dev/null; then
-    setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"
+    setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$PROGRAM" 2>/dev/null; then
+    setpriv --reuid=65534 --regid=65534 --clear-groups "$@"
   else
     return 1
   fi
@@ -66,6 +82,47 @@ put_unreadable() {
   chmod 0000 "$1"
 }
 
+# Runs the program as an ordinary user and checks its status and standard output, or says why it
+# cannot.
+expect_run_as_ordinary_user() {
+  local status=$1 arguments=$2 expected=$3 actual
+  if ! as_ordinary_user true; then
+    echo "skipped (line $case_line): no ordinary user to run as"
+    return
+  fi
+  eval "set -- $arguments"
+  as_ordinary_user $RUNNER "$PROGRAM" "$@" >stdout.actual 2>stderr.actual </dev/null
+  actual=$?
+  [ "$actual" -eq "$status" ] || fail "exit status $actual, expected $status"
+  bytes_of "$expected" >stdout.expected
+  compare_bytes stdout.expected stdout.actual "standard output"
+  [ -s stderr.actual ] && fail "wrote to the error stream: $(head -c 200 stderr.actual)"
+}
+
+# Runs the program with standard output a pipe whose reader has already gone, and checks that it
+# ends with STATUS rather than by SIGPIPE.
+expect_run_into_closed_pipe() {
+  local status=$1 arguments=$2 actual
+  eval "set -- $arguments"
+  exec 5> >(:)
+  wait $!
+  $RUNNER "$PROGRAM" "$@" >&5 2>stderr.actual </dev/null
+  actual=$?
+  exec 5>&-
+  [ "$actual" -eq "$status" ] || fail "into a closed pipe: exit status $actual, expected $status"
+  [ -s stderr.actual ] && fail "wrote to the error stream: $(head -c 200 stderr.actual)"
+}
+
+# Runs the program with standard output /dev/full and checks its exit status.
+expect_run_into_full_disk() {
+  local status=$1 arguments=$2 actual
+  eval "set -- $arguments"
+  $RUNNER "$PROGRAM" "$@" >/dev/full 2>stderr.actual </dev/null
+  actual=$?
+  [ "$actual" -eq "$status" ] || fail "/dev/full: exit status $actual, expected $status"
+  [ -s stderr.actual ] && fail "wrote to the error stream: $(head -c 200 stderr.actual)"
+}
+
 # ---- kv_show ----
 
 show_faults() {
@@ -74,7 +131,7 @@ show_faults() {
   begin_case 0
   mkfifo p
   start_program p
-  exec 3>p
+  exec 3<>p
   printf "${clues}\xd0" >&3
   break_and_expect 255 "${sections}${first_grid_row}"
   exec 3>&-
@@ -91,14 +148,14 @@ show_faults() {
   mkfifo p
   $RUNNER "$PROGRAM" p >stdout.actual 2>stderr.actual </dev/null &
   running=$!
-  exec 3>p
+  exec 3<>p
   printf "${clues}\xd0" >&3
   wait_until_asleep
   kill -INT "$running"
   sleep 0.1
   printf '\x80\xb0' >&3
   exec 3>&-
-  wait "$running"
+  wait_for_end
   status=$?
   [ "$status" -eq 0 ] || fail "a break ignored: exit status $status, expected 0"
   bytes_of "$listing" >stdout.expected
@@ -107,30 +164,144 @@ show_faults() {
   # A file that an ordinary user may not read cannot be opened.
   begin_case 0
   put_unreadable p "$worked"
-  if as_ordinary_user true; then
-    as_ordinary_user $RUNNER "$PROGRAM" p >stdout.actual 2>stderr.actual </dev/null
-    status=$?
-    [ "$status" -eq 255 ] || fail "unreadable: exit status $status, expected 255"
-    bytes_of 'No "p".\r\n' >stdout.expected
-    compare_bytes stdout.expected stdout.actual "standard output"
-  else
-    echo "skipped: no ordinary user to run as, so no unreadable file"
-  fi
+  expect_run_as_ordinary_user 255 'p' 'No "p".\r\n'
 
   # A path through a missing directory, and one through a file.
   check 255 'gone/p.anl' '' 'No "gone/p.anl".\r\n'
   check 255 'p/q.anl' "p=$worked" 'No "p/q.anl".\r\n'
 
-  # The missing-file message into a full disk: still 255, nothing on the error stream.
+  # The missing-file message into a full disk or a closed pipe: still 255.
   begin_case 0
-  $RUNNER "$PROGRAM" gone >/dev/full 2>stderr.actual </dev/null
-  status=$?
-  [ "$status" -eq 255 ] || fail "/dev/full: exit status $status, expected 255"
-  [ -s stderr.actual ] && fail "/dev/full: wrote to the error stream"
+  expect_run_into_full_disk 255 'gone'
+  begin_case 0
+  expect_run_into_closed_pipe 255 'gone'
+}
+
+# ---- kv_make ----
+# Every refusal, and a break, leaves an existing puzzle file as it was.
+
+make_faults() {
+  # A break while the program waits for the rest of the listing: status 255, nothing printed, and
+  # the puzzle file untouched, since it is created only once the listing has been read whole.
+  begin_case 0
+  put p.anl "$worked"
+  mkfifo p.tx1
+  start_program p.tx1 p.anl
+  exec 3<>p.tx1
+  printf '[4x3]\r\n\x81\xa0\x81\xa0\x81\xa0\x81\xa0 2\xa51\r\n' >&3
+  break_and_expect 255 ''
+  exec 3>&-
+  expect_file p.anl "$worked"
+
+  # A break while the program waits for a reader of the puzzle file, a FIFO: status 255.
+  begin_case 0
+  put p.tx1 "$listing"
+  mkfifo p.anl
+  start_program p.tx1 p.anl
+  break_and_expect 255 ''
+  expect_file p.tx1 "$listing"
+
+  # A listing that cannot be opened: a directory, a path through a missing directory or through a
+  # file, and one that an ordinary user may not read.
+  begin_case; mkdir d; put p.anl "$worked"; expect_run 255 'd p.anl' 'No "d".'
+  expect_file p.anl "$worked"
+  check 255 'gone/p.tx1 p.anl' "p.anl=$worked" 'No "gone/p.tx1".'
+  expect_file p.anl "$worked"
+  check 255 'p.anl/p.tx1 p.anl' "p.anl=$worked" 'No "p.anl/p.tx1".'
+  expect_file p.anl "$worked"
+  begin_case 0
+  put p.anl "$worked"
+  put_unreadable p.tx1 "$listing"
+  expect_run_as_ordinary_user 255 'p.tx1 p.anl' 'No "p.tx1".'
+  expect_file p.anl "$worked"
+
+  # A puzzle file that an ordinary user may not write: reported, and left as it was.
+  begin_case 0
+  put p.tx1 "$listing"
+  put_unreadable p.anl "$worked"
+  chmod 0444 p.anl
+  expect_run_as_ordinary_user 255 'p.tx1 p.anl' "Can't write \"p.anl\".\r\n"
+  expect_file p.anl "$worked"
+
+  # Its messages into a full disk or a closed pipe: the status they would have had.
+  begin_case 0
+  expect_run_into_full_disk 255 'gone.tx1 p.anl'
+  begin_case 0
+  expect_run_into_closed_pipe 255 'gone.tx1 p.anl'
+  begin_case 0
+  put p.tx1 "$listing"
+  expect_run_into_closed_pipe 255 'p.tx1 nowhere/p.anl'
+  # A successful run prints nothing, so a full disk on standard output changes nothing.
+  begin_case 0
+  put p.tx1 "$listing"
+  expect_run_into_full_disk 0 'p.tx1 p.anl'
+  expect_file p.anl "$clues"
+}
+
+# ---- kv_widen ----
+# Every refusal, and a break, leaves an existing widened file as it was.
+
+widen_faults() {
+  local usage='Usage : kv_widen READFILE [WRITEFILE]\r\n'
+  local one="\x01$(printf '\\x%02x' {1..162})"
+  local wide="$one$(printf '\\x00%.0s' {1..60})"
+  local kept='keep\x00me'
+
+  # A break while the program waits for a reader of the widened file, a FIFO: status 255, and the
+  # record file as it was.
+  begin_case 0
+  put rec "$one"
+  mkfifo out
+  start_program rec out
+  break_and_expect 255 ''
+  expect_file rec "$one"
+
+  # A record file that is no regular file or cannot be reached.
+  begin_case; mkdir d; put out "$kept"; expect_run 0 'd out' "d not found !\r\n$usage"
+  expect_file out "$kept"
+  check 0 'gone/rec out' "out=$kept" "gone/rec not found !\r\n$usage"
+  expect_file out "$kept"
+  check 0 'out/rec out' "out=$kept" "out/rec not found !\r\n$usage"
+  expect_file out "$kept"
+  check 0 '/dev/zero out' "out=$kept" "/dev/zero not found !\r\n$usage"
+  expect_file out "$kept"
+  check 0 'rec rec' "rec=$one" "File name error !\r\n$usage"
+  expect_file rec "$one"
+
+  # A record file that an ordinary user may not read: found, but it cannot be opened.
+  begin_case 0
+  put out "$kept"
+  put_unreadable rec "$one"
+  expect_run_as_ordinary_user 0 'rec out' "File open error !\r\n$usage"
+  expect_file out "$kept"
+
+  # A widened file that an ordinary user may not write: reported, and left as it was.
+  begin_case 0
+  put rec "$one"
+  put_unreadable out "$kept"
+  chmod 0444 rec out
+  expect_run_as_ordinary_user 255 'rec out' "File write error !\r\n$usage"
+  expect_file out "$kept"
+
+  # Messages into a full disk or a closed pipe: the status they would have had.
+  begin_case 0
+  expect_run_into_full_disk 0 'gone out'
+  begin_case 0
+  expect_run_into_closed_pipe 0 'gone out'
+  begin_case 0
+  put rec "$one"
+  expect_run_into_closed_pipe 255 'rec /dev/full'
+  # A successful run prints nothing, so a full disk on standard output changes nothing.
+  begin_case 0
+  put rec "$one"
+  expect_run_into_full_disk 0 'rec out'
+  expect_file out "$wide"
 }
 
 case $(basename "$PROGRAM") in
   kv_show*) show_faults ;;
+  kv_make*) make_faults ;;
+  kv_widen*) widen_faults ;;
   *)
     echo "no fault cases for $(basename "$PROGRAM")"
     exit 2
