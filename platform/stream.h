@@ -3,6 +3,7 @@
 #ifndef KELVO_PLATFORM_STREAM_H_
 #define KELVO_PLATFORM_STREAM_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -42,6 +43,12 @@ class Input {
   }
   // Fills `bytes` whole; kByte only when every byte was read.
   ReadStatus read(std::span<std::uint8_t> bytes) {
+    // Most reads lie inside the bytes at hand: one copy. The others go byte by byte.
+    if (bytes.size() <= window_.size() - next_) {
+      std::copy_n(window_.begin() + next_, bytes.size(), bytes.begin());
+      next_ += bytes.size();
+      return ReadStatus::kByte;
+    }
     for (std::uint8_t& byte : bytes) {
       const ReadStatus status = read(byte);
       if (status != ReadStatus::kByte) return status;

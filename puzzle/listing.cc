@@ -1,6 +1,24 @@
 #include "puzzle/listing.h"
 
 namespace kv {
+namespace {
+
+// The eight cells of every grid byte as symbols, a black square for a filled cell and a middle
+// dot for an empty one, column by column: the cell test done once for all 256 bytes. Drawing a
+// grid row then copies 16 bytes for each of its bytes; a grid is most of a large listing.
+constexpr auto kGridByteSymbols = [] {
+  std::array<std::array<std::uint8_t, 8 * kBlackSquare.size()>, 256> table{};
+  for (std::size_t byte = 0; byte < table.size(); ++byte) {
+    const std::array<std::uint8_t, 1> grid_row = {static_cast<std::uint8_t>(byte)};
+    for (std::size_t column = 1; column <= 8; ++column) {
+      const auto& symbol = cell_is_filled(grid_row, column) ? kBlackSquare : kMiddleDot;
+      std::copy(symbol.begin(), symbol.end(), table[byte].begin() + (column - 1) * symbol.size());
+    }
+  }
+  return table;
+}();
+
+}  // namespace
 
 void ListingLine::append_number(unsigned number) {
   std::array<std::uint8_t, 10> digits{};
@@ -54,8 +72,17 @@ void make_column_clue_line(const Puzzle& puzzle, std::uint8_t level, ListingLine
 void make_grid_line(std::uint8_t columns, std::span<const std::uint8_t> grid_row,
                     ListingLine& line) {
   line.clear();
-  for (std::size_t c = 1; c <= columns; ++c) {
-    line.append(cell_is_filled(grid_row, c) ? kBlackSquare : kMiddleDot);
+  const std::span<std::uint8_t> cells = line.grow(columns * kMiddleDot.size());
+  constexpr std::size_t kByteSymbolsSize = kGridByteSymbols[0].size();
+  const std::size_t whole_bytes = columns / 8;
+  for (std::size_t b = 0; b < whole_bytes; ++b) {
+    std::copy_n(kGridByteSymbols[grid_row[b]].begin(), kByteSymbolsSize,
+                cells.begin() + b * kByteSymbolsSize);
+  }
+  const std::size_t rest = cells.size() - whole_bytes * kByteSymbolsSize;
+  if (rest != 0) {
+    std::copy_n(kGridByteSymbols[grid_row[whole_bytes]].begin(), rest,
+                cells.begin() + whole_bytes * kByteSymbolsSize);
   }
   line.end_line();
 }

@@ -11,6 +11,7 @@
 #ifndef KELVO_PUZZLE_LISTING_H_
 #define KELVO_PUZZLE_LISTING_H_
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -40,7 +41,14 @@ class ListingLine {
   void clear() { size_ = 0; }
   void append(std::uint8_t byte) { bytes_[size_++] = byte; }
   void append(std::span<const std::uint8_t> bytes) {
-    for (std::uint8_t byte : bytes) append(byte);
+    std::copy(bytes.begin(), bytes.end(), bytes_.begin() + size_);
+    size_ += bytes.size();
+  }
+  // Makes the line `size` bytes longer and gives those bytes, to be filled in.
+  std::span<std::uint8_t> grow(std::size_t size) {
+    const std::span<std::uint8_t> room = std::span(bytes_).subspan(size_, size);
+    size_ += size;
+    return room;
   }
   void append_number(unsigned number);  // decimal, no sign, no leading zero
   void end_line() { append(kLineEnd); }
