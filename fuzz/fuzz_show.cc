@@ -10,7 +10,8 @@
 //   whole grid; the format's writer gives back exactly the clue bytes the reader took;
 // - such a listing, read back by kv_make's listing reader, gives those clue bytes again, as long as
 //   every column clue number fits its two-byte field (is below 100);
-// - a write that fails part-way leaves exactly the front of the listing, and the printer stops.
+// - a write that fails part-way leaves exactly the front of the listing, and the printer stops;
+//   the same listing comes out whether lines are written or built in the output's room.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -84,12 +85,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     KV_FUZZ_CHECK(kv::fuzz::puzzle_file_of(built) == clue_bytes);
   }
 
-  // Standard output that fills up at a point the input picks, with the file read a byte at a time.
-  const std::size_t room = std::hash<std::string_view>{}(file) % (listing.size() + 1);
+  // Standard output that fills up at a point the input picks and lends room to build lines in, as
+  // the real one does, with the file read a byte at a time.
+  const std::size_t capacity = std::hash<std::string_view>{}(file) % (listing.size() + 1);
   MemoryInput bytewise(file, kv::ReadStatus::kEnd, 1);
-  MemoryOutput full(room);
+  MemoryOutput full(capacity, true);
   const ShowOutcome cut_outcome = kv::show_puzzle(bytewise, full);
-  KV_FUZZ_CHECK(full.bytes() == std::string_view(listing).substr(0, room));
-  KV_FUZZ_CHECK(cut_outcome == (room < listing.size() ? ShowOutcome::kWriteFailed : outcome));
+  KV_FUZZ_CHECK(full.bytes() == std::string_view(listing).substr(0, capacity));
+  KV_FUZZ_CHECK(cut_outcome == (capacity < listing.size() ? ShowOutcome::kWriteFailed : outcome));
   return 0;
 }

@@ -56,9 +56,13 @@ class InputFile final : public Input {
  private:
   explicit InputFile(std::intptr_t handle) : handle_(handle) {}
   ReadStatus refill(std::span<const std::uint8_t>& window) override;
+  // Takes over the unread bytes of `other` and its place in the file.
+  void take_window_of(const InputFile& other);
 
   std::intptr_t handle_ = -1;  // the host's file descriptor or handle
-  std::array<std::uint8_t, kBufferBytes> buffer_{};
+  // Left uninitialised: only the bytes that a read brought in are ever looked at, and a program
+  // that opens a file should not pay for clearing and copying 64 KiB before its first byte.
+  std::array<std::uint8_t, kBufferBytes> buffer_;
 };
 
 // A file created for writing, or an existing one truncated. Bytes are buffered; a keyboard break
@@ -88,10 +92,13 @@ class OutputFile final : public Output {
   std::intptr_t handle_ = -1;  // the host's file descriptor or handle
   bool failed_ = false;
   std::size_t buffered_ = 0;
-  std::array<std::uint8_t, kBufferBytes> buffer_{};
+  std::array<std::uint8_t, kBufferBytes> buffer_;  // only the first buffered_ bytes are set
 
   friend void write_out_for_break();
 };
+
+// Whether standard output is a character device (a terminal, /dev/null) rather than a file or pipe.
+bool standard_output_is_character_device();
 
 // Standard output. On a character device (a terminal) every write goes out at once, so text shows
 // as it is produced; otherwise bytes are buffered until flush() or the end of the program.
@@ -99,6 +106,16 @@ class StandardOutput final : public Output {
  public:
   bool write(std::span<const std::uint8_t> bytes) override;
   using Output::write;
+
+  // The free end of the buffer, when it has `size` bytes free and no write has failed.
+  std::span<std::uint8_t> room(std::size_t size) override {
+    if (failed_ || buffer_.size() - buffered_ < size) return {};
+    return std::span(buffer_).subspan(buffered_, size);
+  }
+  bool commit(std::size_t size) override {
+    buffered_ += size;
+    return standard_output_is_character_device() ? flush() : true;
+  }
 
   // Writes out what is buffered; false when this or any earlier write failed.
   bool flush();
@@ -114,9 +131,6 @@ class StandardOutput final : public Output {
 };
 
 StandardOutput& standard_output();
-
-// Whether standard output is a character device (a terminal, /dev/null) rather than a file or pipe.
-bool standard_output_is_character_device();
 
 // Looks `name` up as it is written, with no wildcard patterns, following links. Gives the size of
 // the file when it names a regular file (hidden and read-only files included), and nothing for a

@@ -111,6 +111,20 @@ class Output {
   }
   bool write_byte(std::uint8_t byte) { return write(std::span(&byte, 1)); }
 
+  // Room for `size` bytes in the output's own buffer, to be filled in place and handed on by
+  // commit(size): a writer that can build its bytes there saves copying them. Empty when the
+  // output has no such room at hand; the bytes then go by write(). Nothing may wait on the host
+  // between room() and commit(), since a keyboard break writes out only what was handed on.
+  virtual std::span<std::uint8_t> room(std::size_t size) {
+    static_cast<void>(size);
+    return {};
+  }
+  // Hands on the first `size` bytes of the room given last; false when they were not all written.
+  virtual bool commit(std::size_t size) {
+    static_cast<void>(size);
+    return false;
+  }
+
  protected:
   Output() = default;
   ~Output() = default;

@@ -18,6 +18,23 @@ constexpr auto kGridByteSymbols = [] {
   return table;
 }();
 
+// Draws the line of one grid row into `text`, which is exactly grid_line_bytes(columns) long.
+void draw_grid_line(std::uint8_t columns, std::span<const std::uint8_t> grid_row,
+                    std::span<std::uint8_t> text) {
+  constexpr std::size_t kByteSymbolsSize = kGridByteSymbols[0].size();
+  const std::size_t whole_bytes = columns / 8;
+  for (std::size_t b = 0; b < whole_bytes; ++b) {
+    std::copy_n(kGridByteSymbols[grid_row[b]].begin(), kByteSymbolsSize,
+                text.begin() + b * kByteSymbolsSize);
+  }
+  const std::size_t cells = columns * kMiddleDot.size();
+  if (const std::size_t rest = cells - whole_bytes * kByteSymbolsSize; rest != 0) {
+    std::copy_n(kGridByteSymbols[grid_row[whole_bytes]].begin(), rest,
+                text.begin() + whole_bytes * kByteSymbolsSize);
+  }
+  std::copy(kLineEnd.begin(), kLineEnd.end(), text.begin() + cells);
+}
+
 }  // namespace
 
 void ListingLine::append_number(unsigned number) {
@@ -72,19 +89,18 @@ void make_column_clue_line(const Puzzle& puzzle, std::uint8_t level, ListingLine
 void make_grid_line(std::uint8_t columns, std::span<const std::uint8_t> grid_row,
                     ListingLine& line) {
   line.clear();
-  const std::span<std::uint8_t> cells = line.grow(columns * kMiddleDot.size());
-  constexpr std::size_t kByteSymbolsSize = kGridByteSymbols[0].size();
-  const std::size_t whole_bytes = columns / 8;
-  for (std::size_t b = 0; b < whole_bytes; ++b) {
-    std::copy_n(kGridByteSymbols[grid_row[b]].begin(), kByteSymbolsSize,
-                cells.begin() + b * kByteSymbolsSize);
+  draw_grid_line(columns, grid_row, line.grow(grid_line_bytes(columns)));
+}
+
+bool write_grid_line(std::uint8_t columns, std::span<const std::uint8_t> grid_row,
+                     ListingLine& line, Output& out) {
+  const std::size_t size = grid_line_bytes(columns);
+  if (const std::span<std::uint8_t> room = out.room(size); room.size() == size) {
+    draw_grid_line(columns, grid_row, room);
+    return out.commit(size);
   }
-  const std::size_t rest = cells.size() - whole_bytes * kByteSymbolsSize;
-  if (rest != 0) {
-    std::copy_n(kGridByteSymbols[grid_row[whole_bytes]].begin(), rest,
-                cells.begin() + whole_bytes * kByteSymbolsSize);
-  }
-  line.end_line();
+  make_grid_line(columns, grid_row, line);
+  return out.write(line.bytes());
 }
 
 bool write_clue_sections(const Puzzle& puzzle, Output& out) {

@@ -66,6 +66,16 @@ void make_column_clue_line(const Puzzle& puzzle, std::uint8_t level, ListingLine
 void make_grid_line(std::uint8_t columns, std::span<const std::uint8_t> grid_row,
                     ListingLine& line);
 
+// The bytes of a line of a grid block, line end included: a symbol of two bytes for each column.
+constexpr std::size_t grid_line_bytes(std::size_t columns) {
+  return columns * kMiddleDot.size() + kLineEnd.size();
+}
+
+// Writes the line of one grid row to `out`: drawn straight into the output's room when it offers
+// some, otherwise made in `line` and written. False when the write failed.
+bool write_grid_line(std::uint8_t columns, std::span<const std::uint8_t> grid_row,
+                     ListingLine& line, Output& out);
+
 // Writes the size line, the row lines, the column clue lines and the empty line behind them;
 // false when a write failed.
 bool write_clue_sections(const Puzzle& puzzle, Output& out);

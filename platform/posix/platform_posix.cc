@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -178,11 +179,8 @@ std::optional<InputFile> InputFile::open(const FileName& name) {
   return InputFile(fd);
 }
 
-InputFile::InputFile(InputFile&& other) noexcept : handle_(other.handle_), buffer_(other.buffer_) {
-  const std::span<const std::uint8_t> window = other.window();
-  const std::size_t offset = window.empty() ? 0 : window.data() - other.buffer_.data();
-  move_window(window.empty() ? window : std::span(buffer_).subspan(offset, window.size()),
-              other.next(), other.status());
+InputFile::InputFile(InputFile&& other) noexcept : handle_(other.handle_) {
+  take_window_of(other);
   other.handle_ = -1;
 }
 
@@ -190,14 +188,21 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
   if (this != &other) {
     close();
     handle_ = other.handle_;
-    buffer_ = other.buffer_;
-    const std::span<const std::uint8_t> window = other.window();
-    const std::size_t offset = window.empty() ? 0 : window.data() - other.buffer_.data();
-    move_window(window.empty() ? window : std::span(buffer_).subspan(offset, window.size()),
-                other.next(), other.status());
+    take_window_of(other);
     other.handle_ = -1;
   }
   return *this;
+}
+
+void InputFile::take_window_of(const InputFile& other) {
+  const std::span<const std::uint8_t> window = other.window();
+  if (window.empty()) {
+    move_window(window, other.next(), other.status());
+    return;
+  }
+  const std::size_t offset = window.data() - other.buffer_.data();
+  std::copy(window.begin(), window.end(), buffer_.begin() + offset);
+  move_window(std::span(buffer_).subspan(offset, window.size()), other.next(), other.status());
 }
 
 InputFile::~InputFile() { close(); }
@@ -245,10 +250,8 @@ std::optional<OutputFile> OutputFile::create(const FileName& name) {
 OutputFile::OutputFile(std::intptr_t handle) : handle_(handle) { g_file_being_written = this; }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
-    : handle_(other.handle_),
-      failed_(other.failed_),
-      buffered_(other.buffered_),
-      buffer_(other.buffer_) {
+    : handle_(other.handle_), failed_(other.failed_), buffered_(other.buffered_) {
+  std::copy_n(other.buffer_.begin(), buffered_, buffer_.begin());
   other.handle_ = -1;
   other.buffered_ = 0;
   if (g_file_being_written == &other) g_file_being_written = this;
