@@ -11,10 +11,12 @@
 // - such a listing, read back by kv_make's listing reader, gives those clue bytes again, as long as
 //   every column clue number fits its two-byte field (is below 100);
 // - a write that fails part-way leaves exactly the front of the listing, and the printer stops;
-//   the same listing comes out whether lines are written or built in the output's room.
+//   the same listing comes out whether lines are written or built in the output's room, and
+//   whatever pieces the file comes in.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -85,12 +87,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     KV_FUZZ_CHECK(kv::fuzz::puzzle_file_of(built) == clue_bytes);
   }
 
-  // Standard output that fills up at a point the input picks and lends room to build lines in, as
-  // the real one does, with the file read a byte at a time.
-  const std::size_t capacity = std::hash<std::string_view>{}(file) % (listing.size() + 1);
-  MemoryInput bytewise(file, kv::ReadStatus::kEnd, 1);
+  // Standard output that lends room to build lines and whole grid blocks in, as the real one does:
+  // the same listing, whether the file comes whole or in pieces of a size the input picks, and
+  // when it fills up at a point the input picks, exactly the front of it.
+  MemoryInput whole(file);
+  MemoryOutput roomy(std::numeric_limits<std::size_t>::max(), true);
+  KV_FUZZ_CHECK(kv::show_puzzle(whole, roomy) == outcome);
+  KV_FUZZ_CHECK(roomy.bytes() == listing);
+
+  const std::size_t mix = std::hash<std::string_view>{}(file);
+  const std::size_t capacity = mix % (listing.size() + 1);
+  MemoryInput pieces(file, kv::ReadStatus::kEnd, 1 + (mix >> 32) % 512);
   MemoryOutput full(capacity, true);
-  const ShowOutcome cut_outcome = kv::show_puzzle(bytewise, full);
+  const ShowOutcome cut_outcome = kv::show_puzzle(pieces, full);
   KV_FUZZ_CHECK(full.bytes() == std::string_view(listing).substr(0, capacity));
   KV_FUZZ_CHECK(cut_outcome == (capacity < listing.size() ? ShowOutcome::kWriteFailed : outcome));
   return 0;

@@ -33,7 +33,9 @@ CommandTail command_tail(int argc, char** argv);
 // written still buffer. Files still open are closed by the host.
 [[noreturn]] void exit_process(int status);
 
-inline constexpr std::size_t kBufferBytes = 64 * 1024;
+// The size of every file and standard output buffer: as large as the buffer of cat, so that a
+// large listing takes no more system calls than copying it would.
+inline constexpr std::size_t kBufferBytes = 128 * 1024;
 
 // A file opened for reading only. Move-only; the destructor closes it.
 class InputFile final : public Input {
@@ -61,7 +63,8 @@ class InputFile final : public Input {
 
   std::intptr_t handle_ = -1;  // the host's file descriptor or handle
   // Left uninitialised: only the bytes that a read brought in are ever looked at, and a program
-  // that opens a file should not pay for clearing and copying 64 KiB before its first byte.
+  // that opens a file should not pay for clearing and copying the whole buffer before its first
+  // byte.
   std::array<std::uint8_t, kBufferBytes> buffer_;
 };
 

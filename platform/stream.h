@@ -57,6 +57,8 @@ class Input {
   }
   // kEnd or kError once the input has stopped, kByte before.
   ReadStatus status() const { return status_; }
+  // How many bytes can be read before the input must ask its source for more, and may wait.
+  std::size_t bytes_at_hand() const { return window_.size() - next_; }
 
  protected:
   Input() = default;

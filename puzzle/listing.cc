@@ -92,6 +92,17 @@ void make_grid_line(std::uint8_t columns, std::span<const std::uint8_t> grid_row
   draw_grid_line(columns, grid_row, line.grow(grid_line_bytes(columns)));
 }
 
+void draw_grid_block(std::uint8_t columns, std::uint8_t rows, std::span<const std::uint8_t> grid,
+                     std::span<std::uint8_t> text) {
+  const std::size_t row_bytes = bytes_per_row(columns);
+  const std::size_t line_bytes = grid_line_bytes(columns);
+  for (std::size_t r = 0; r < rows; ++r) {
+    draw_grid_line(columns, grid.subspan(r * row_bytes, row_bytes),
+                   text.subspan(r * line_bytes, line_bytes));
+  }
+  std::copy(kLineEnd.begin(), kLineEnd.end(), text.begin() + rows * line_bytes);
+}
+
 bool write_grid_line(std::uint8_t columns, std::span<const std::uint8_t> grid_row,
                      ListingLine& line, Output& out) {
   const std::size_t size = grid_line_bytes(columns);

@@ -71,6 +71,16 @@ constexpr std::size_t grid_line_bytes(std::size_t columns) {
   return columns * kMiddleDot.size() + kLineEnd.size();
 }
 
+// The bytes of the grid block of one cell grid, the empty line behind it included.
+constexpr std::size_t grid_block_bytes(std::size_t columns, std::size_t rows) {
+  return rows * grid_line_bytes(columns) + kLineEnd.size();
+}
+
+// Draws the grid block of a whole cell grid, `grid` holding its rows one after another, and the
+// empty line behind it into `text`, which is exactly grid_block_bytes(columns, rows) long.
+void draw_grid_block(std::uint8_t columns, std::uint8_t rows, std::span<const std::uint8_t> grid,
+                     std::span<std::uint8_t> text);
+
 // Writes the line of one grid row to `out`: drawn straight into the output's room when it offers
 // some, otherwise made in `line` and written. False when the write failed.
 bool write_grid_line(std::uint8_t columns, std::span<const std::uint8_t> grid_row,
