@@ -18,21 +18,31 @@ constexpr auto kGridByteSymbols = [] {
   return table;
 }();
 
-// Draws the line of one grid row into `text`, which is exactly grid_line_bytes(columns) long.
-void draw_grid_line(std::uint8_t columns, std::span<const std::uint8_t> grid_row,
-                    std::span<std::uint8_t> text) {
+// Draws the lines of `rows` grid rows into `text`, `grid` holding the rows one after another and
+// `text` exactly rows * grid_line_bytes(columns) long. One loop serves a single line and a whole
+// grid block alike, so that drawing a block costs no call for each of its lines.
+void draw_grid_lines(std::uint8_t columns, std::size_t rows, std::span<const std::uint8_t> grid,
+                     std::span<std::uint8_t> text) {
   constexpr std::size_t kByteSymbolsSize = kGridByteSymbols[0].size();
+  const std::size_t row_bytes = bytes_per_row(columns);
   const std::size_t whole_bytes = columns / 8;
-  for (std::size_t b = 0; b < whole_bytes; ++b) {
-    std::copy_n(kGridByteSymbols[grid_row[b]].begin(), kByteSymbolsSize,
-                text.begin() + b * kByteSymbolsSize);
+  const std::size_t rest = columns * kMiddleDot.size() - whole_bytes * kByteSymbolsSize;
+  std::size_t at = 0;
+  for (std::size_t r = 0; r < rows; ++r) {
+    const std::span<const std::uint8_t> grid_row = grid.subspan(r * row_bytes, row_bytes);
+    for (std::size_t b = 0; b < whole_bytes; ++b) {
+      std::copy_n(kGridByteSymbols[grid_row[b]].begin(), kByteSymbolsSize,
+                  text.subspan(at, kByteSymbolsSize).begin());
+      at += kByteSymbolsSize;
+    }
+    if (rest != 0) {
+      std::copy_n(kGridByteSymbols[grid_row[whole_bytes]].begin(), rest,
+                  text.subspan(at, rest).begin());
+      at += rest;
+    }
+    std::copy(kLineEnd.begin(), kLineEnd.end(), text.subspan(at, kLineEnd.size()).begin());
+    at += kLineEnd.size();
   }
-  const std::size_t cells = columns * kMiddleDot.size();
-  if (const std::size_t rest = cells - whole_bytes * kByteSymbolsSize; rest != 0) {
-    std::copy_n(kGridByteSymbols[grid_row[whole_bytes]].begin(), rest,
-                text.begin() + whole_bytes * kByteSymbolsSize);
-  }
-  std::copy(kLineEnd.begin(), kLineEnd.end(), text.begin() + cells);
 }
 
 }  // namespace
@@ -89,25 +99,21 @@ void make_column_clue_line(const Puzzle& puzzle, std::uint8_t level, ListingLine
 void make_grid_line(std::uint8_t columns, std::span<const std::uint8_t> grid_row,
                     ListingLine& line) {
   line.clear();
-  draw_grid_line(columns, grid_row, line.grow(grid_line_bytes(columns)));
+  draw_grid_lines(columns, 1, grid_row, line.grow(grid_line_bytes(columns)));
 }
 
 void draw_grid_block(std::uint8_t columns, std::uint8_t rows, std::span<const std::uint8_t> grid,
                      std::span<std::uint8_t> text) {
-  const std::size_t row_bytes = bytes_per_row(columns);
-  const std::size_t line_bytes = grid_line_bytes(columns);
-  for (std::size_t r = 0; r < rows; ++r) {
-    draw_grid_line(columns, grid.subspan(r * row_bytes, row_bytes),
-                   text.subspan(r * line_bytes, line_bytes));
-  }
-  std::copy(kLineEnd.begin(), kLineEnd.end(), text.begin() + rows * line_bytes);
+  const std::size_t lines_bytes = rows * grid_line_bytes(columns);
+  draw_grid_lines(columns, rows, grid, text.first(lines_bytes));
+  std::copy(kLineEnd.begin(), kLineEnd.end(), text.subspan(lines_bytes).begin());
 }
 
 bool write_grid_line(std::uint8_t columns, std::span<const std::uint8_t> grid_row,
                      ListingLine& line, Output& out) {
   const std::size_t size = grid_line_bytes(columns);
   if (const std::span<std::uint8_t> room = out.room(size); room.size() == size) {
-    draw_grid_line(columns, grid_row, room);
+    draw_grid_lines(columns, 1, grid_row, room);
     return out.commit(size);
   }
   make_grid_line(columns, grid_row, line);
