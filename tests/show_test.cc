@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <limits>
+#include <ostream>
 #include <string>
 
 #include "tests/support/memory_stream.h"
@@ -48,6 +49,9 @@ struct ShowCase {
   std::string listing;
   ShowOutcome outcome;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ShowCase& c, std::ostream* os) { *os << c.what; }
 
 class ShowTest : public ::testing::TestWithParam<ShowCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "tests/support/memory_stream.h"
@@ -40,6 +41,9 @@ struct WidenCase {
   std::string widened;     // what the widened file holds afterwards
   std::size_t bytes_read;  // how much of the record file was read
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const WidenCase& c, std::ostream* os) { *os << c.what; }
 
 const std::size_t kRoom = std::string::npos;
 
@@ -85,6 +89,10 @@ struct VerdictCase {
   std::uint8_t count;
   RecordFileVerdict verdict;
 };
+
+void PrintTo(const VerdictCase& c, std::ostream* os) {
+  *os << "size " << c.size << ", count " << int{c.count};
+}
 
 class VerdictTest : public ::testing::TestWithParam<VerdictCase> {};
 
