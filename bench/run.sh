@@ -13,7 +13,8 @@
 # Needs a normal build (cmake --preset default && cmake --build --preset default), hyperfine,
 # GNU time as /usr/bin/time and a C compiler as cc: Debian's packages hyperfine, time and gcc. It
 # installs nothing itself. Each comparison runs in three rounds; a wall time is the middle one of
-# the rounds' medians. The machine should be otherwise idle. Every
+# the rounds' medians, and a ratio the middle one of the rounds' ratios, each taken within one
+# round. The machine should be otherwise idle. Every
 # output file is removed before each run, so that no run pays for truncating the last one's.
 #
 # Usage: bash bench/run.sh [BIN_DIR]      BIN_DIR: where the programs are, default build/bin
@@ -104,13 +105,23 @@ middle() {
   local round
   for round in 1 2 3; do median "$1$round.csv" "$2"; done | sort -g | sed -n 2p
 }
+# The rounds' ratios of row A's median to row B's, and the middle one of them.
+round_ratios() {
+  local round
+  for round in 1 2 3; do
+    ratio "$(median "$1$round.csv" "$2")" "$(median "$1$round.csv" "$3")"
+    echo
+  done | tr '\n' ' ' | sed 's/ $//'
+}
+middle_ratio() { round_ratios "$@" | tr ' ' '\n' | sort -g | sed -n 2p; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 ms() { awk -v s="$1" 'BEGIN { printf "%.2f ms", s * 1000 }'; }
-# The smallest peak resident memory, in KiB, of three runs of COMMAND (standard output to OUT).
+# The smallest peak resident memory, in KiB, of five runs of COMMAND (standard output to OUT):
+# from run to run it varies by some 100 KiB.
 peak_kib() {
   local out=$1 best='' kib
   shift
-  for _ in 1 2 3; do
+  for _ in 1 2 3 4 5; do
     /usr/bin/time -f %M -o peak.txt "$@" >"$out"
     kib=$(tail -n 1 peak.txt)
     if [ -z "$best" ] || [ "$kib" -lt "$best" ]; then best=$kib; fi
@@ -128,10 +139,6 @@ rounds show --warmup 3 --runs 20 --prepare 'rm -f out.tx1' \
   "'$bin/kv_show' large.anl > out.tx1" "cat large.tx1 > out.tx1"
 show_time=$(middle show 1)
 cat_time=$(middle show 2)
-round_ratios=$(for round in 1 2 3; do
-  ratio "$(median "show$round.csv" 1)" "$(median "show$round.csv" 2)"
-  echo
-done | tr '\n' ' ' | sed 's/ $//')
 show_kib=$(peak_kib out.tx1 "$bin/kv_show" large.anl)
 cat_kib=$(peak_kib out.tx1 cat large.tx1)
 ten_kib=$(peak_kib out.tx1 "$bin/kv_show" ten_grids.anl)
@@ -139,8 +146,7 @@ thousand_kib=$(peak_kib out.tx1 "$bin/kv_show" thousand_grids.anl)
 
 echo "kv_show, 40 x 44, 10,000 grids, standard output to a file (goal: within 1.2 x of cat)"
 printf '  wall time    kv_show %-10s cat %-10s ratio %s (the rounds: %s)\n' \
-  "$(ms "$show_time")" "$(ms "$cat_time")" "$(ratio "$show_time" "$cat_time")" \
-  "$round_ratios"
+  "$(ms "$show_time")" "$(ms "$cat_time")" "$(middle_ratio show 1 2)" "$(round_ratios show 1 2)"
 printf '  peak memory  kv_show %-10s cat %-10s ratio %s\n' \
   "$show_kib KiB" "$cat_kib KiB" "$(ratio "$show_kib" "$cat_kib")"
 printf '  kv_show peak memory: 10 grids %s KiB, 1,000 grids %s KiB, 10,000 grids %s KiB\n' \
@@ -159,7 +165,7 @@ widen_time=$(middle widen 1)
 cp_time=$(middle widen 2)
 echo "kv_widen, 255 records (140 kept, $widened_bytes bytes written), against cp"
 printf '  wall time    kv_widen %-10s cp %-10s ratio %s\n' \
-  "$(ms "$widen_time")" "$(ms "$cp_time")" "$(ratio "$widen_time" "$cp_time")"
+  "$(ms "$widen_time")" "$(ms "$cp_time")" "$(middle_ratio widen 1 2)"
 echo
 
 # ---- Start-up ----
@@ -174,6 +180,6 @@ row=2
 for program in kv_show kv_make kv_widen; do
   time_taken=$(middle start "$row")
   printf '  %-17s %s  ratio %s\n' "$program" "$(ms "$time_taken")" \
-    "$(ratio "$time_taken" "$trivial_time")"
+    "$(middle_ratio start "$row" 1)"
   row=$((row + 1))
 done
