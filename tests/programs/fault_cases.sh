@@ -49,21 +49,29 @@ wait_for_end() {
   wait "$running"
 }
 
+# Checks how a run ended: its exit status ACTUAL against STATUS, its standard output (in
+# stdout.actual) against EXPECTED unless that is -, and that its error stream stayed empty.
+check_ending() {
+  local what=$1 status=$2 actual=$3 expected=$4
+  [ "$actual" -eq "$status" ] || fail "$what: exit status $actual, expected $status"
+  if [ "$expected" != - ]; then
+    bytes_of "$expected" >stdout.expected
+    compare_bytes stdout.expected stdout.actual "standard output"
+  fi
+  [ -s stderr.actual ] && fail "$what: wrote to the error stream: $(head -c 200 stderr.actual)"
+}
+
 # Sends SIGINT to the running program and checks how it ended and what it wrote.
 break_and_expect() {
-  local status=$1 expected=$2 actual
   wait_until_asleep
   kill -INT "$running"
   wait_for_end
-  actual=$?
-  [ "$actual" -eq "$status" ] || fail "after the break: exit status $actual, expected $status"
-  bytes_of "$expected" >stdout.expected
-  compare_bytes stdout.expected stdout.actual "standard output"
-  [ -s stderr.actual ] && fail "wrote to the error stream: $(head -c 200 stderr.actual)"
+  check_ending "after the break" "$1" $? "$2"
 }
 
 # Runs COMMAND... with the rights of an ordinary user: as it is when this script is not run by
-# root, through setpriv as nobody (user and group 65534) when it is. Gives 1 when neither can be done here.
+# root, through setpriv as nobody (user and group 65534) when it is. Gives 1 when neither can be
+# done here.
 as_ordinary_user() {
   if [ "$(id -u)" -ne 0 ]; then
     "$@"
@@ -85,18 +93,14 @@ put_unreadable() {
 # Runs the program as an ordinary user and checks its status and standard output, or says why it
 # cannot.
 expect_run_as_ordinary_user() {
-  local status=$1 arguments=$2 expected=$3 actual
+  local status=$1 arguments=$2 expected=$3
   if ! as_ordinary_user true; then
     echo "skipped (line $case_line): no ordinary user to run as"
     return
   fi
   eval "set -- $arguments"
   as_ordinary_user $RUNNER "$PROGRAM" "$@" >stdout.actual 2>stderr.actual </dev/null
-  actual=$?
-  [ "$actual" -eq "$status" ] || fail "exit status $actual, expected $status"
-  bytes_of "$expected" >stdout.expected
-  compare_bytes stdout.expected stdout.actual "standard output"
-  [ -s stderr.actual ] && fail "wrote to the error stream: $(head -c 200 stderr.actual)"
+  check_ending "as an ordinary user" "$status" $? "$expected"
 }
 
 # Runs the program with standard output a pipe whose reader has already gone, and checks that it
@@ -109,18 +113,15 @@ expect_run_into_closed_pipe() {
   $RUNNER "$PROGRAM" "$@" >&5 2>stderr.actual </dev/null
   actual=$?
   exec 5>&-
-  [ "$actual" -eq "$status" ] || fail "into a closed pipe: exit status $actual, expected $status"
-  [ -s stderr.actual ] && fail "wrote to the error stream: $(head -c 200 stderr.actual)"
+  check_ending "into a closed pipe" "$status" "$actual" -
 }
 
 # Runs the program with standard output /dev/full and checks its exit status.
 expect_run_into_full_disk() {
-  local status=$1 arguments=$2 actual
+  local status=$1 arguments=$2
   eval "set -- $arguments"
   $RUNNER "$PROGRAM" "$@" >/dev/full 2>stderr.actual </dev/null
-  actual=$?
-  [ "$actual" -eq "$status" ] || fail "/dev/full: exit status $actual, expected $status"
-  [ -s stderr.actual ] && fail "wrote to the error stream: $(head -c 200 stderr.actual)"
+  check_ending "into /dev/full" "$status" $? -
 }
 
 # ---- kv_show ----
@@ -156,10 +157,7 @@ show_faults() {
   printf '\x80\xb0' >&3
   exec 3>&-
   wait_for_end
-  status=$?
-  [ "$status" -eq 0 ] || fail "a break ignored: exit status $status, expected 0"
-  bytes_of "$listing" >stdout.expected
-  compare_bytes stdout.expected stdout.actual "standard output"
+  check_ending "a break ignored" 0 $? "$listing"
 
   # A file that an ordinary user may not read cannot be opened.
   begin_case 0
