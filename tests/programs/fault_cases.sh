@@ -3,6 +3,13 @@
 # The cases for the program named by PROGRAM's file name run.
 source "$(dirname "${BASH_SOURCE[0]}")/driver.sh"
 
+# The cases send signals to the program's own process and watch it through /proc: they need a
+# Linux build run directly, not one run through KV_RUNNER. Exit status 77 tells CTest "skipped".
+if [ -n "$RUNNER" ] || [ ! -r /proc/self/stat ]; then
+  echo "skipped: the fault cases need the program run directly on Linux"
+  exit 77
+fi
+
 worked=@examples/kelvo.anl
 listing=@examples/kelvo.tx1
 clues='\x04\x03\x02\x02\x01\x01\x01\x02\x01\x02\x01\x03\x01\x01\x01\x01\x02\x01\x01'
