@@ -8,11 +8,13 @@
 #   the same listing into a file: wall time and peak memory; and kv_show's peak memory with 10,
 #   1,000 and 10,000 grids (it should not grow with them: its tables and buffers are fixed).
 #   kv_widen on a record file of 255 records against cp of a file of the widened size.
-#   Each program on its smallest input against a C program that only starts and exits.
+#   Each program on its smallest input against a C program that only starts and exits; kv_make
+#   and kv_widen write their output once into /dev/null (start-up and the work alone) and once
+#   into a new file (which adds what the file system takes to create it).
 #
 # Needs a normal build (cmake --preset default && cmake --build --preset default), hyperfine,
 # GNU time as /usr/bin/time and a C compiler as cc: Debian's packages hyperfine, time and gcc. It
-# installs nothing itself. Each comparison runs in three rounds; a wall time is the middle one of
+# installs nothing itself. Each comparison runs in five rounds; a wall time is the middle one of
 # the rounds' medians, and a ratio the middle one of the rounds' ratios, each taken within one
 # round. The machine should be otherwise idle. Every
 # output file is removed before each run, so that no run pays for truncating the last one's.
@@ -83,37 +85,39 @@ printf '\x00\x00' >smallest.anl
 } >smallest.dat
 printf 'int main(void) { return 0; }\n' >trivial.c
 cc -O2 -o trivial trivial.c
+# The inputs written out to the disk now, so that no run shares the machine with their write-back.
+sync
 
 # ---- Helpers ----
 
 # The median wall time, in seconds, of row ROW (from 1) of a hyperfine CSV export.
 median() { awk -F, -v row="$2" 'NR == row + 1 { print $4 }' "$1"; }
-# Runs hyperfine with ARGS... in three rounds, NAME1.csv to NAME3.csv, so that a burst of other
-# work on the machine shows as one odd round instead of skewing the figures.
+# Runs hyperfine with ARGS... in five rounds, NAME1.csv to NAME5.csv, so that a burst of other
+# work on the machine shows as an odd round or two instead of skewing the figures.
 rounds() {
   local name=$1 round
   shift
-  for round in 1 2 3; do
+  for round in 1 2 3 4 5; do
     if ! hyperfine --style none --export-csv "$name$round.csv" "$@" >/dev/null 2>"$name.log"; then
       cat "$name.log"
       exit 1
     fi
   done
 }
-# The middle of the three rounds' medians of row ROW.
+# The middle of the five rounds' medians of row ROW.
 middle() {
   local round
-  for round in 1 2 3; do median "$1$round.csv" "$2"; done | sort -g | sed -n 2p
+  for round in 1 2 3 4 5; do median "$1$round.csv" "$2"; done | sort -g | sed -n 3p
 }
 # The rounds' ratios of row A's median to row B's, and the middle one of them.
 round_ratios() {
   local round
-  for round in 1 2 3; do
+  for round in 1 2 3 4 5; do
     ratio "$(median "$1$round.csv" "$2")" "$(median "$1$round.csv" "$3")"
     echo
   done | tr '\n' ' ' | sed 's/ $//'
 }
-middle_ratio() { round_ratios "$@" | tr ' ' '\n' | sort -g | sed -n 2p; }
+middle_ratio() { round_ratios "$@" | tr ' ' '\n' | sort -g | sed -n 3p; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 ms() { awk -v s="$1" 'BEGIN { printf "%.2f ms", s * 1000 }'; }
 # The smallest peak resident memory, in KiB, of five runs of COMMAND (standard output to OUT):
@@ -170,16 +174,17 @@ echo
 
 # ---- Start-up ----
 
-rounds start -N --warmup 50 --runs 500 --prepare 'rm -f made.anl widened.dat' "./trivial" \
-  "'$bin/kv_show' smallest.anl" "'$bin/kv_make' smallest.tx1 made.anl" \
+rounds start -N --warmup 50 --runs 300 --prepare 'rm -f made.anl widened.dat' "./trivial" \
+  "'$bin/kv_show' smallest.anl" "'$bin/kv_make' smallest.tx1 /dev/null" \
+  "'$bin/kv_widen' smallest.dat /dev/null" "'$bin/kv_make' smallest.tx1 made.anl" \
   "'$bin/kv_widen' smallest.dat widened.dat"
 trivial_time=$(middle start 1)
 echo "Start-up on the smallest inputs (goal: within 1.2 x of a C program that only exits)"
 printf '  trivial C program %s\n' "$(ms "$trivial_time")"
 row=2
-for program in kv_show kv_make kv_widen; do
-  time_taken=$(middle start "$row")
-  printf '  %-17s %s  ratio %s\n' "$program" "$(ms "$time_taken")" \
+for run in kv_show 'kv_make, into /dev/null' 'kv_widen, into /dev/null' \
+  'kv_make, a new file' 'kv_widen, a new file'; do
+  printf '  %-25s %s  ratio %s\n' "$run" "$(ms "$(middle start "$row")")" \
     "$(middle_ratio start "$row" 1)"
   row=$((row + 1))
 done
