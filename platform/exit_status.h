@@ -6,7 +6,8 @@ namespace kv {
 
 // The run reached its end, and everything it had to write was written.
 inline constexpr int kExitSuccess = 0;
-// kv_show and kv_make stop early (a refused or unreadable input, a failed write).
+// A program stops early: kv_show and kv_make on a refused or unreadable input or a failed write,
+// kv_widen on a failed read or write.
 inline constexpr int kExitFailure = 255;
 // The user pressed Ctrl-C (or Ctrl-Break): whatever was produced is written out first.
 inline constexpr int kExitBreak = 255;

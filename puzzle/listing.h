@@ -28,6 +28,8 @@ inline constexpr std::array<std::uint8_t, 2> kBlackSquare = {0x81, 0xA1};  // a 
 inline constexpr std::array<std::uint8_t, 2> kMiddleDot = {0x81, 0x45};    // an empty cell
 inline constexpr std::uint8_t kClueSeparator = 0xA5;  // halfwidth middle dot between row clues
 inline constexpr std::array<std::uint8_t, 2> kLineEnd = {0x0D, 0x0A};
+// A column field is two bytes wide, right under the white square of its column.
+inline constexpr std::size_t kColumnFieldBytes = 2;
 
 // Within the limits no line is longer: a row line of 2 * 40 + 1 + 20 * 3 + 19 bytes.
 inline constexpr std::size_t kMaxLineBytes = 160;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@ struct SplitCase {
   std::string first;
   std::string second;
 };
+
+void PrintTo(const SplitCase& c, std::ostream* os) {
+  *os << c.pieces.size() << " pieces, first word \"" << c.first << '"';
+}
 
 class TakeNamesTest : public ::testing::TestWithParam<SplitCase> {};
 

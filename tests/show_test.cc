@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 
 #include "tests/support/memory_stream.h"
@@ -47,6 +48,9 @@ struct ShowCase {
   std::string listing;
   ShowOutcome outcome;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ShowCase& c, std::ostream* os) { *os << c.what; }
 
 class ShowTest : public ::testing::TestWithParam<ShowCase> {};
 

@@ -1,0 +1,70 @@
+// kv_make: builds a puzzle file from a listing.
+#include "make/make.h"
+#include "platform/command_line.h"
+#include "platform/exit_status.h"
+#include "platform/platform.h"
+#include "puzzle/listing.h"
+#include "puzzle/puzzle_format.h"
+
+namespace {
+constexpr std::string_view kDefaultListingName = "kelvo.tx1";
+constexpr std::string_view kDefaultPuzzleName = "kelvo.anl";
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace kv;
+  platform::start();
+  platform::StandardOutput& out = platform::standard_output();
+
+  // 1. The names: the listing, then the puzzle file, each with its default.
+  std::array<FileName, 2> names;
+  take_names(platform::command_tail(argc, argv), names);
+  const FileName listing_name = name_or_default(names[0], kDefaultListingName);
+  const FileName puzzle_name = name_or_default(names[1], kDefaultPuzzleName);
+
+  // 2. One name for both files: the listing would be lost. Refused silently, nothing opened.
+  if (listing_name == puzzle_name) platform::exit_process(kExitFailure);
+
+  // 3. Open the listing. The missing-file message has no line end: scripts may match it so.
+  std::optional<platform::InputFile> listing = platform::InputFile::open(listing_name);
+  if (!listing) {
+    write_name_message(out, "No ", listing_name, ".", false);
+    platform::exit_process(kExitFailure);
+  }
+
+  // 4. Two names for one file (a link, another spelling of the path): refused like one name.
+  if (listing->is_same_file_as(puzzle_name)) platform::exit_process(kExitFailure);
+
+  // 5. Read the whole listing before the puzzle file is touched, so a refusal leaves it as it was.
+  Puzzle puzzle;
+  switch (read_listing(*listing, puzzle)) {
+    case MakeOutcome::kRead:
+      break;
+    case MakeOutcome::kTooLarge:
+      write_name_message(out, "Too large ", listing_name, ".", true);
+      platform::exit_process(kExitFailure);
+    case MakeOutcome::kReadError:
+      write_name_message(out, "Can't read ", listing_name, ".", true);
+      platform::exit_process(kExitFailure);
+  }
+
+  // 6. Close the listing.
+  listing->close();
+
+  // 7. Create the puzzle file; an existing file that cannot be opened stays as it was.
+  std::optional<platform::OutputFile> puzzle_file = platform::OutputFile::create(puzzle_name);
+  if (!puzzle_file) {
+    write_name_message(out, "Can't write ", puzzle_name, ".", true);
+    platform::exit_process(kExitFailure);
+  }
+
+  // 8. Write the size and the clue lists, and close it; any failed write or close is reported.
+  const bool written = write_clues(puzzle, *puzzle_file);
+  if (!puzzle_file->close() || !written) {
+    write_name_message(out, "Can't write ", puzzle_name, ".", true);
+    platform::exit_process(kExitFailure);
+  }
+
+  // 9. Done.
+  platform::exit_process(kExitSuccess);
+}

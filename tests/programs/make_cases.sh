@@ -1,0 +1,78 @@
+# kv_make, run as a user runs it. Usage: bash make_cases.sh KV_MAKE [SOURCE_DIR]
+source "$(dirname "${BASH_SOURCE[0]}")/driver.sh"
+
+listing=@examples/kelvo.tx1
+worked=@examples/kelvo.anl
+clues='\x04\x03\x02\x02\x01\x01\x01\x02\x01\x02\x01\x03\x01\x01\x01\x01\x02\x01\x01'
+square='\x81\xa0'
+row1="$square$square$square$square\x202\xa51"  # file contents are words: no literal blank
+name72=$(printf 'n%.0s' {1..72})
+name80=$(printf 'n%.0s' {1..80})
+
+#     status args                       files                       standard output
+check 0   ''                            "kelvo.tx1=$listing"        ''
+expect_file kelvo.anl "$clues"
+check 0   'p.tx1'                       "p.tx1=$listing"            ''
+expect_file kelvo.anl "$clues"
+check 0   'p.tx1 p.anl ignored'         "p.tx1=$listing p.anl=junk" ''
+expect_file p.anl "$clues"
+expect_no_file ignored
+check 0   "${name80}a"                  "$name72=$listing"          ''
+expect_file kelvo.anl "$clues"
+check 0   'p.tx1 q.anl'                 'p.tx1='                    ''
+expect_file q.anl '\x00\x00'
+
+# One name for both files: nothing printed, nothing opened or touched.
+check 255 'kelvo.anl'                   "kelvo.anl=$worked"         ''
+expect_file kelvo.anl "$worked"
+check 255 'p.tx1 p.tx1'                 "p.tx1=$listing"            ''
+expect_file p.tx1 "$listing"
+check 255 "${name80}a ${name80}b"       ''                          ''
+check 0   'P.tx1 p.tx1'                 "P.tx1=$listing"            ''
+expect_file p.tx1 "$clues"
+
+# The missing-file message ends without a line end; for the default name it is 15 bytes.
+check 255 ''                            ''                          'No "kelvo.tx1".'
+expect_no_file kelvo.anl
+check 255 'gone.tx1'                    "kelvo.anl=$worked"         'No "gone.tx1".'
+expect_file kelvo.anl "$worked"
+check 255 "${name80}x"                  ''                          "No \"$name72\"."
+begin_case; mkdir d;                    expect_run 255 'd p.anl' 'No "d".'
+expect_no_file p.anl
+
+# Line ends in LF alone make one long first line; nothing after 0x1A is read.
+check 0   'p.tx1 q.anl'                 "p.tx1=[4x3]\n$row1\n"      ''
+expect_file q.anl '\x04\x03\x00\x00\x00\x00\x00\x00\x00'
+check 0   'p.tx1 q.anl'                 "p.tx1=[4x3]\r\n$row1\r\n\x1a$row1\r\n\x203\r\n" ''
+expect_file q.anl '\x04\x03\x02\x02\x01\x00\x00\x00\x00\x00\x00'
+
+# Beyond the limits: refused before the puzzle file is touched.
+for too_large in '[41x0]' '[0x45]' '[-1x1]' \
+  "[0x1]\r\n\x201\xa52\xa53\xa54\xa55\xa56\xa57\xa58\xa59\xa510\xa511\xa512\xa513\xa514\xa515\xa516\xa517\xa518\xa519\xa520\xa521" \
+  "[1x0]$(printf '\\r\\n\\x20\\x20%.0s' {1..22})\r\n\x201"; do
+  check 255 'p.tx1 p.anl'               "p.tx1=$too_large p.anl=$worked" 'Too large "p.tx1".\r\n'
+  expect_file p.anl "$worked"
+done
+
+# The puzzle file cannot be created or written.
+check 255 'p.tx1 /dev/full'             "p.tx1=$listing"            "Can't write \"/dev/full\".\r\n"
+check 255 'p.tx1 nowhere/p.anl'         "p.tx1=$listing"            "Can't write \"nowhere/p.anl\".\r\n"
+begin_case; put p.tx1 "$listing"; mkdir d; expect_run 255 'p.tx1 d' "Can't write \"d\".\r\n"
+
+# Two names for one file: refused like one name, and the listing survives.
+begin_case; put p.tx1 "$listing"; ln p.tx1 hard;    expect_run 255 'p.tx1 hard' ''
+expect_file p.tx1 "$listing"
+begin_case; put p.tx1 "$listing"; ln -s p.tx1 soft; expect_run 255 'p.tx1 soft' ''
+expect_file p.tx1 "$listing"
+begin_case; put p.tx1 "$listing"; ln -s p.tx1 soft; expect_run 255 'soft p.tx1' ''
+expect_file p.tx1 "$listing"
+begin_case; put p.tx1 "$listing"; mkdir d;          expect_run 255 'p.tx1 d/../p.tx1' ''
+expect_file p.tx1 "$listing"
+
+# A listing that fails to read: reading /proc/self/mem from its start fails on Linux.
+if [ -z "$RUNNER" ] && [ -r /proc/self/mem ]; then
+  check 255 '/proc/self/mem p.anl'      "p.anl=$worked"             "Can't read \"/proc/self/mem\".\r\n"
+  expect_file p.anl "$worked"
+fi
+
+report
