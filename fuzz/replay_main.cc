@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
   std::size_t failed = 0;
   for (const auto& input : inputs) {
     if (!replay(input)) {
-      std::printf("cannot read %s\n", input.c_str());
+      std::printf("cannot read %s\n", input.string().c_str());
       ++failed;
     }
   }

@@ -1,12 +1,13 @@
 // What the programs need of their host, and nothing more. One source per host implements it:
-// posix/platform_posix.cc on Linux. No other code of the project makes a system call or handles
-// a signal.
+// posix/platform_posix.cc on Linux, windows/platform_windows.cc on Windows. No other code of the
+// project makes a system call or handles a signal.
 //
-// Keyboard break: from platform::start() on, Ctrl-C (SIGINT) ends the program with exit status
-// kExitBreak after writing out everything produced so far: what standard output still buffers
-// and what the file being written still buffers. It is answered whenever the program waits on
-// the host (opening a file, waiting for bytes to read or room to write), and a break that comes
-// while the program computes is answered at its next such wait.
+// Keyboard break: from platform::start() on, Ctrl-C (SIGINT; on Windows Ctrl-C and Ctrl-Break)
+// ends the program with exit status kExitBreak after writing out everything produced so far: what
+// standard output still buffers and what the file being written still buffers, each byte once.
+// On POSIX it is answered whenever the program waits on the host (opening a file, waiting for
+// bytes to read or room to write), and a break that comes while the program computes is answered
+// at its next such wait; on Windows it is answered at once, after a write in progress.
 #ifndef KELVO_PLATFORM_PLATFORM_H_
 #define KELVO_PLATFORM_PLATFORM_H_
 
@@ -22,11 +23,13 @@
 
 namespace kv::platform {
 
-// The first call of every program: installs the break handling and makes a write to a closed
-// pipe a failed write instead of a death by signal.
+// The first call of every program: installs the break handling, makes a write to a closed pipe a
+// failed write instead of a death by signal, and a drive that is not ready a failed operation
+// instead of a question to the user.
 void start();
 
-// The command tail of this run. On POSIX it is argv[1], argv[2], ... joined by single blanks.
+// The command tail of this run. On POSIX it is argv[1], argv[2], ... joined by single blanks; on
+// Windows it is the command line as the system hands it over, after the program's own name.
 CommandTail command_tail(int argc, char** argv);
 
 // Ends the process with `status`, after writing out what standard output and the file being
@@ -49,7 +52,8 @@ class InputFile final : public Input {
   ~InputFile();
 
   // Whether `name` names an existing file that is this very file (the same device and file
-  // number, whatever path or link leads to it).
+  // number, or volume serial number and file index, whatever path, link or letter case leads to
+  // it).
   bool is_same_file_as(const FileName& name) const;
 
   // Closes the file; false when the host reports a failure.
@@ -72,8 +76,9 @@ class InputFile final : public Input {
 // writes them out before the program ends. At most one OutputFile is open at a time.
 class OutputFile final : public Output {
  public:
-  // Creates `name` with mode 0666 less the umask, or truncates the existing file in place. Empty
-  // when it cannot be opened; an existing file is then left as it was.
+  // Creates `name` (with mode 0666 less the umask on POSIX, with no attributes on Windows), or
+  // truncates the existing file in place, keeping its mode or attributes. Empty when it cannot be
+  // opened; an existing file is then left as it was.
   static std::optional<OutputFile> create(const FileName& name);
 
   OutputFile(OutputFile&& other) noexcept;
@@ -100,9 +105,6 @@ class OutputFile final : public Output {
   friend void write_out_for_break();
 };
 
-// Whether standard output is a character device (a terminal, /dev/null) rather than a file or pipe.
-bool standard_output_is_character_device();
-
 // Standard output. On a character device (a terminal) every write goes out at once, so text shows
 // as it is produced; otherwise bytes are buffered until flush() or the end of the program.
 class StandardOutput final : public Output {
@@ -110,15 +112,10 @@ class StandardOutput final : public Output {
   bool write(std::span<const std::uint8_t> bytes) override;
   using Output::write;
 
-  // The free end of the buffer, when it has `size` bytes free and no write has failed.
-  std::span<std::uint8_t> room(std::size_t size) override {
-    if (failed_ || buffer_.size() - buffered_ < size) return {};
-    return std::span(buffer_).subspan(buffered_, size);
-  }
-  bool commit(std::size_t size) override {
-    buffered_ += size;
-    return standard_output_is_character_device() ? flush() : true;
-  }
+  // The free end of the buffer, when it has `size` bytes free and no write has failed. A break
+  // writes out only what was committed: bytes being built in the room are not yet produced.
+  std::span<std::uint8_t> room(std::size_t size) override;
+  bool commit(std::size_t size) override;
 
   // Writes out what is buffered; false when this or any earlier write failed.
   bool flush();
@@ -135,9 +132,13 @@ class StandardOutput final : public Output {
 
 StandardOutput& standard_output();
 
+// Whether standard output is a character device (a terminal or console, /dev/null or NUL) rather
+// than a file or pipe.
+bool standard_output_is_character_device();
+
 // Looks `name` up as it is written, with no wildcard patterns, following links. Gives the size of
-// the file when it names a regular file (hidden and read-only files included), and nothing for a
-// directory, a pipe, a device, a socket or a missing name.
+// the file when it names a regular file (hidden, system and read-only files included), and nothing
+// for a directory, a pipe, a device, a socket or a missing name.
 std::optional<std::uint64_t> regular_file_size(const FileName& name);
 
 // Whether both names name existing files and they are the same file.

@@ -305,6 +305,17 @@ bool StandardOutput::write(std::span<const std::uint8_t> bytes) {
 
 bool StandardOutput::flush() { return drain(STDOUT_FILENO, buffer_, buffered_, failed_); }
 
+std::span<std::uint8_t> StandardOutput::room(std::size_t size) {
+  if (failed_ || buffer_.size() - buffered_ < size) return {};
+  return std::span(buffer_).subspan(buffered_, size);
+}
+
+// No wait on the host falls between room() and commit(), so a break never sees half of it.
+bool StandardOutput::commit(std::size_t size) {
+  buffered_ += size;
+  return standard_output_is_character_device() ? flush() : true;
+}
+
 // ---- Directory look-ups ----
 
 std::optional<std::uint64_t> regular_file_size(const FileName& name) {

@@ -11,6 +11,10 @@
 # under SOURCE_DIR. After a case, expect_file NAME BYTES and expect_no_file NAME look at what the
 # run left behind. Cases that need more set-up use begin_case, put and expect_run themselves.
 # On a mismatch the expected and actual bytes are shown as hex dumps side by side.
+#
+# KV_HOST=windows says that the programs are Windows programs (run under KV_RUNNER, Wine): case
+# lines that cannot hold there are skipped under `on_windows`, and check_typed runs a command line
+# as it is typed at the Windows command prompt.
 
 set -u
 PROGRAM=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -94,6 +98,47 @@ expect_file() {
 }
 
 expect_no_file() { [ ! -e "$1" ] || fail "$1 exists"; }
+
+on_windows() { [ "${KV_HOST:-}" = windows ]; }
+
+# Windows only: check_typed STATUS 'LINE' 'FILES' 'EXPECTED' runs LINE, a command line in which
+# PROG stands for the program, from a batch file that cmd runs. So the program gets its command
+# tail exactly as LINE has it (Wine would build a command line of its own from separate arguments,
+# quoting them). cmd redirects standard output into a file, and STATUS is the %errorlevel% that
+# cmd sees.
+check_typed() {
+  begin_case 1
+  local - spec program actual
+  set -f
+  for spec in $3; do put "${spec%%=*}" "${spec#*=}"; done
+  program=$(basename "$PROGRAM")
+  cp "$PROGRAM" "$program"
+  printf '@echo off\r\n%s >stdout.actual\r\n>status.actual echo %%errorlevel%%\r\n' \
+    "${2//PROG/$program}" >typed.bat
+  $RUNNER cmd /c typed.bat </dev/null >/dev/null 2>stderr.actual
+  actual=$(tr -d ' \r\n' <status.actual)
+  [ "$actual" = "$1" ] || fail "errorlevel $actual, expected $1"
+  bytes_of "$4" >stdout.expected
+  compare_bytes stdout.expected stdout.actual "standard output"
+  [ -s stderr.actual ] && fail "wrote to the error stream: $(head -c 200 stderr.actual)"
+  rm -f stdout.expected stdout.actual stderr.actual status.actual typed.bat "$program"
+}
+
+# Windows only: gives NAME a file attribute (set_attribute +h NAME: hidden, +r read-only, +s
+# system) and says whether it holds: under Wine a hidden or system mark needs a file system with
+# extended attributes.
+set_attribute() {
+  $RUNNER attrib "$1" "$2" >/dev/null 2>&1
+  has_attribute "${1#+}" "$2"
+}
+
+# Windows only: whether NAME has the attribute (h, r, s, a) that attrib shows before its path.
+has_attribute() {
+  local shown
+  shown=$($RUNNER attrib "$2" 2>/dev/null)
+  shown=${shown%%:\\*}
+  [[ ${shown%?} == *"${1^^}"* ]]
+}
 
 # Prints the closing count and gives the script's exit status.
 report() {

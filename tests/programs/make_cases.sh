@@ -28,8 +28,13 @@ expect_file kelvo.anl "$worked"
 check 255 'p.tx1 p.tx1'                 "p.tx1=$listing"            ''
 expect_file p.tx1 "$listing"
 check 255 "${name80}a ${name80}b"       ''                          ''
+if on_windows; then  # letter case does not tell Windows names apart: one file, refused
+check 255 'P.tx1 p.tx1'                 "P.tx1=$listing"            ''
+expect_file P.tx1 "$listing"
+else
 check 0   'P.tx1 p.tx1'                 "P.tx1=$listing"            ''
 expect_file p.tx1 "$clues"
+fi
 
 # The missing-file message ends without a line end; for the default name it is 15 bytes.
 check 255 ''                            ''                          'No "kelvo.tx1".'
@@ -73,6 +78,25 @@ expect_file p.tx1 "$listing"
 if [ -z "$RUNNER" ] && [ -r /proc/self/mem ]; then
   check 255 '/proc/self/mem p.anl'      "p.anl=$worked"             "Can't read \"/proc/self/mem\".\r\n"
   expect_file p.anl "$worked"
+fi
+
+# Windows: an existing puzzle file is cut to nothing in place and keeps its attributes, so a
+# hidden one is written and stays hidden; a read-only one cannot be written and stays as it was
+# (under Wine only for a user other than root, as with POSIX permissions). cmd sees the status of
+# a refusal.
+if on_windows; then
+  begin_case; put p.tx1 "$listing"; put p.anl 'an older and longer puzzle file'
+  if set_attribute +h p.anl; then
+    expect_run 0 'p.tx1 p.anl' ''
+    expect_file p.anl "$clues"
+    has_attribute h p.anl || fail "p.anl is no longer hidden"
+  fi
+  begin_case; put p.tx1 "$listing"; put p.anl "$worked"
+  if [ "$(id -u)" -ne 0 ] && set_attribute +r p.anl; then
+    expect_run 255 'p.tx1 p.anl' "Can't write \"p.anl\".\r\n"
+    expect_file p.anl "$worked"
+  fi
+  check_typed 255 'PROG p.tx1 P.TX1'   "p.tx1=$listing"            ''
 fi
 
 report

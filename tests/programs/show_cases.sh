@@ -14,8 +14,12 @@ check 0   ''                   "kelvo.anl=$worked"       "$listing"
 check 255 ''                   ''                        'No "kelvo.anl".\r\n'
 check 255 'gone.anl'           "kelvo.anl=$worked"       'No "gone.anl".\r\n'
 check 0   'p.anl ignored.anl'  "p.anl=$worked"           "$listing"
+# The shell's quotes never reach a POSIX program; Wine quotes such arguments for a Windows one
+# (the typed command lines below show what it does with quotes).
+if ! on_windows; then
 check 0   '"p.anl more"'       "p.anl=$worked"           "$listing"
 check 255 '"\"p.anl\""'        "p.anl=$worked"           'No ""p.anl"".\r\n'
+fi
 check 0   "$name80"            "$name72=$worked"         "$listing"
 check 255 "${name80}x"         ''                        "No \"$name72\".\r\n"
 check 0   'p'                  "p=$clues"                "$sections"
@@ -32,7 +36,7 @@ check 255 'p'                  'p=\x01\x00\x17'          'Too large "p".\r\n'
 check 255 'p'                  'p=\x05'                  ''
 
 # A tab inside one argument separates too.
-check 0   "$'p.anl\tq'"        "p.anl=$worked"           "$listing"
+on_windows || check 0 "$'p.anl\tq'" "p.anl=$worked"   "$listing"
 
 # A directory cannot be opened.
 begin_case; mkdir d;                     expect_run 255 'd' 'No "d".\r\n'
@@ -57,5 +61,48 @@ begin_case 0
 } >p
 statuses=$( ($RUNNER "$PROGRAM" p </dev/null 2>/dev/null; echo "$?" >status) | head -c 1 >/dev/null; cat status)
 [ "$statuses" -eq 255 ] || fail "closed pipe: exit status $statuses, expected 255"
+
+# Windows: the command line as typed. Quotation marks are bytes of a name like any other, and the
+# program's own name ends at the first blank or tab outside quotes. cmd redirects the output into
+# a file, CR LF and all, and sees the exit status.
+if on_windows; then
+  #           errorlevel command line      files             standard output
+  check_typed 0   'PROG p.anl'             "p.anl=$worked"   "$listing"
+  check_typed 255 'PROG "p.anl more"'      "p.anl=$worked"   'No ""p.anl".\r\n'
+  check_typed 255 'PROG "p.anl"'           "p.anl=$worked"   'No ""p.anl"".\r\n'
+  check_typed 0   $'PROG\tp.anl\tmore'     "p.anl=$worked"   "$listing"
+  check_typed 0   '"PROG" p.anl'           "p.anl=$worked"   "$listing"
+  check_typed 0   '"PROG"'                 "kelvo.anl=$worked" "$listing"
+fi
+
+# Windows: Ctrl-C (Wine hands a SIGINT to the program's console handler, on a thread of its own)
+# while kv_show waits for more of a FIFO: the listing buffered so far is written out, whole, and
+# the status is 255. A break that comes before kv_show has read what the FIFO holds gives less:
+# then the case is run again with a longer wait.
+if on_windows; then
+  begin_case 0
+  { printf '\x08\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00'; head -c 3000 /dev/urandom; } >p
+  $RUNNER "$PROGRAM" p >whole </dev/null 2>/dev/null
+  for pause in 1 4 16; do
+    rm -f f out
+    mkfifo f
+    (cat p && exec sleep $((pause + 20))) >f &
+    writer=$!
+    $RUNNER "$PROGRAM" f >out </dev/null 2>/dev/null &
+    program=$!
+    sleep "$pause"
+    kill -INT "$program"
+    wait "$program"
+    status=$?
+    kill "$writer"
+    cmp -s whole out && [ "$status" -eq 255 ] && break
+    if ! cmp -s out <(head -c "$(wc -c <out)" whole); then
+      fail "break: the output is not the start of the listing"
+      break
+    fi
+  done
+  cmp -s whole out || fail "break: $(wc -c <out) bytes of the listing's $(wc -c <whole) written"
+  [ "$status" -eq 255 ] || fail "break: exit status $status, expected 255"
+fi
 
 report

@@ -80,8 +80,13 @@ expect_file kv_widen.tmp "$wide"
 check 0   'rec out extra'         "rec=$one"              ''
 expect_file out "$wide"
 expect_no_file extra
+if on_windows; then  # letter case does not tell Windows names apart: REC is rec, one file
+check 0   'rec REC'               "rec=$one"              "$name_error"
+expect_file rec "$one"
+else
 check 0   'rec REC'               "rec=$one"              ''
 expect_file REC "$wide"
+fi
 check 0   'rec out'               "rec=$one out=old"      ''
 expect_file out "$wide"
 
@@ -138,6 +143,20 @@ if [ "$(id -u)" -ne 0 ]; then
   begin_case; put rec "$one"; put out 'keep'; chmod 0444 out
   expect_run 255 'rec out' "$write_error"
   expect_file out 'keep'
+fi
+
+# Windows: the existence test finds hidden, system and read-only files, takes a name literally
+# (no wildcard patterns) and finds no device. cmd sees the status of a failed write.
+if on_windows; then
+  for attribute in +h +s +r; do
+    begin_case; put rec "$one"
+    if set_attribute $attribute rec; then expect_run 0 'rec out' ''; expect_file out "$wide"; fi
+  done
+  check 0   're? out'             "rec=$one"              "re? not found !\r\n$usage"
+  check 0   're* out'             "rec=$one"              "re* not found !\r\n$usage"
+  check 0   'NUL out'             ''                      "NUL not found !\r\n$usage"
+  expect_no_file out
+  check_typed 255 'PROG rec no\such\out' "rec=$one"        "$write_error"
 fi
 
 report
