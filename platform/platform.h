@@ -11,6 +11,7 @@
 #ifndef KELVO_PLATFORM_PLATFORM_H_
 #define KELVO_PLATFORM_PLATFORM_H_
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -63,7 +64,16 @@ class InputFile final : public Input {
   explicit InputFile(std::intptr_t handle) : handle_(handle) {}
   ReadStatus refill(std::span<const std::uint8_t>& window) override;
   // Takes over the unread bytes of `other` and its place in the file.
-  void take_window_of(const InputFile& other);
+  void take_window_of(const InputFile& other) {
+    const std::span<const std::uint8_t> window = other.window();
+    if (window.empty()) {
+      move_window(window, other.next(), other.status());
+      return;
+    }
+    const std::size_t offset = window.data() - other.buffer_.data();
+    std::copy(window.begin(), window.end(), buffer_.begin() + offset);
+    move_window(std::span(buffer_).subspan(offset, window.size()), other.next(), other.status());
+  }
 
   std::intptr_t handle_ = -1;  // the host's file descriptor or handle
   // Left uninitialised: only the bytes that a read brought in are ever looked at, and a program

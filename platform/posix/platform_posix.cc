@@ -194,17 +194,6 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
   return *this;
 }
 
-void InputFile::take_window_of(const InputFile& other) {
-  const std::span<const std::uint8_t> window = other.window();
-  if (window.empty()) {
-    move_window(window, other.next(), other.status());
-    return;
-  }
-  const std::size_t offset = window.data() - other.buffer_.data();
-  std::copy(window.begin(), window.end(), buffer_.begin() + offset);
-  move_window(std::span(buffer_).subspan(offset, window.size()), other.next(), other.status());
-}
-
 InputFile::~InputFile() { close(); }
 
 bool InputFile::is_same_file_as(const FileName& name) const {
