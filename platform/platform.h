@@ -11,6 +11,7 @@
 #ifndef KELVO_PLATFORM_PLATFORM_H_
 #define KELVO_PLATFORM_PLATFORM_H_
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +37,9 @@ CommandTail command_tail(int argc, char** argv);
 // written still buffer. Files still open are closed by the host.
 [[noreturn]] void exit_process(int status);
 
-inline constexpr std::size_t kBufferBytes = 64 * 1024;
+// The size of every file and standard output buffer: as large as the buffer of cat, so that a
+// large listing takes no more system calls than copying it would.
+inline constexpr std::size_t kBufferBytes = 128 * 1024;
 
 // A file opened for reading only. Move-only; the destructor closes it.
 class InputFile final : public Input {
@@ -60,9 +63,23 @@ class InputFile final : public Input {
  private:
   explicit InputFile(std::intptr_t handle) : handle_(handle) {}
   ReadStatus refill(std::span<const std::uint8_t>& window) override;
+  // Takes over the unread bytes of `other` and its place in the file.
+  void take_window_of(const InputFile& other) {
+    const std::span<const std::uint8_t> window = other.window();
+    if (window.empty()) {
+      move_window(window, other.next(), other.status());
+      return;
+    }
+    const std::size_t offset = window.data() - other.buffer_.data();
+    std::copy(window.begin(), window.end(), buffer_.begin() + offset);
+    move_window(std::span(buffer_).subspan(offset, window.size()), other.next(), other.status());
+  }
 
   std::intptr_t handle_ = -1;  // the host's file descriptor or handle
-  std::array<std::uint8_t, kBufferBytes> buffer_{};
+  // Left uninitialised: only the bytes that a read brought in are ever looked at, and a program
+  // that opens a file should not pay for clearing and copying the whole buffer before its first
+  // byte.
+  std::array<std::uint8_t, kBufferBytes> buffer_;
 };
 
 // A file created for writing, or an existing one truncated. Bytes are buffered; a keyboard break
@@ -93,7 +110,7 @@ class OutputFile final : public Output {
   std::intptr_t handle_ = -1;  // the host's file descriptor or handle
   bool failed_ = false;
   std::size_t buffered_ = 0;
-  std::array<std::uint8_t, kBufferBytes> buffer_{};
+  std::array<std::uint8_t, kBufferBytes> buffer_;  // only the first buffered_ bytes are set
 
   friend void write_out_for_break();
 };
@@ -104,6 +121,11 @@ class StandardOutput final : public Output {
  public:
   bool write(std::span<const std::uint8_t> bytes) override;
   using Output::write;
+
+  // The free end of the buffer, when it has `size` bytes free and no write has failed. A break
+  // writes out only what was committed: bytes being built in the room are not yet produced.
+  std::span<std::uint8_t> room(std::size_t size) override;
+  bool commit(std::size_t size) override;
 
   // Writes out what is buffered; false when this or any earlier write failed.
   bool flush();

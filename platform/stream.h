@@ -3,6 +3,7 @@
 #ifndef KELVO_PLATFORM_STREAM_H_
 #define KELVO_PLATFORM_STREAM_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -42,6 +43,12 @@ class Input {
   }
   // Fills `bytes` whole; kByte only when every byte was read.
   ReadStatus read(std::span<std::uint8_t> bytes) {
+    // Most reads lie inside the bytes at hand: one copy. The others go byte by byte.
+    if (bytes.size() <= window_.size() - next_) {
+      std::copy_n(window_.begin() + next_, bytes.size(), bytes.begin());
+      next_ += bytes.size();
+      return ReadStatus::kByte;
+    }
     for (std::uint8_t& byte : bytes) {
       const ReadStatus status = read(byte);
       if (status != ReadStatus::kByte) return status;
@@ -50,6 +57,8 @@ class Input {
   }
   // kEnd or kError once the input has stopped, kByte before.
   ReadStatus status() const { return status_; }
+  // How many bytes can be read before the input must ask its source for more, and may wait.
+  std::size_t bytes_at_hand() const { return window_.size() - next_; }
 
  protected:
   Input() = default;
@@ -103,6 +112,20 @@ class Output {
     return write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   }
   bool write_byte(std::uint8_t byte) { return write(std::span(&byte, 1)); }
+
+  // Room for `size` bytes in the output's own buffer, to be filled in place and handed on by
+  // commit(size): a writer that can build its bytes there saves copying them. Empty when the
+  // output has no such room at hand; the bytes then go by write(). Nothing may wait on the host
+  // between room() and commit(), since a keyboard break writes out only what was handed on.
+  virtual std::span<std::uint8_t> room(std::size_t size) {
+    static_cast<void>(size);
+    return {};
+  }
+  // Hands on the first `size` bytes of the room given last; false when they were not all written.
+  virtual bool commit(std::size_t size) {
+    static_cast<void>(size);
+    return false;
+  }
 
  protected:
   Output() = default;

@@ -11,6 +11,7 @@
 #ifndef KELVO_PUZZLE_LISTING_H_
 #define KELVO_PUZZLE_LISTING_H_
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -40,7 +41,14 @@ class ListingLine {
   void clear() { size_ = 0; }
   void append(std::uint8_t byte) { bytes_[size_++] = byte; }
   void append(std::span<const std::uint8_t> bytes) {
-    for (std::uint8_t byte : bytes) append(byte);
+    std::copy(bytes.begin(), bytes.end(), bytes_.begin() + size_);
+    size_ += bytes.size();
+  }
+  // Makes the line `size` bytes longer and gives those bytes, to be filled in.
+  std::span<std::uint8_t> grow(std::size_t size) {
+    const std::span<std::uint8_t> room = std::span(bytes_).subspan(size_, size);
+    size_ += size;
+    return room;
   }
   void append_number(unsigned number);  // decimal, no sign, no leading zero
   void end_line() { append(kLineEnd); }
@@ -57,6 +65,26 @@ void make_row_line(std::uint8_t columns, const RowClueList& clues, ListingLine& 
 void make_column_clue_line(const Puzzle& puzzle, std::uint8_t level, ListingLine& line);
 void make_grid_line(std::uint8_t columns, std::span<const std::uint8_t> grid_row,
                     ListingLine& line);
+
+// The bytes of a line of a grid block, line end included: a symbol of two bytes for each column.
+constexpr std::size_t grid_line_bytes(std::size_t columns) {
+  return columns * kMiddleDot.size() + kLineEnd.size();
+}
+
+// The bytes of the grid block of one cell grid, the empty line behind it included.
+constexpr std::size_t grid_block_bytes(std::size_t columns, std::size_t rows) {
+  return rows * grid_line_bytes(columns) + kLineEnd.size();
+}
+
+// Draws the grid block of a whole cell grid, `grid` holding its rows one after another, and the
+// empty line behind it into `text`, which is exactly grid_block_bytes(columns, rows) long.
+void draw_grid_block(std::uint8_t columns, std::uint8_t rows, std::span<const std::uint8_t> grid,
+                     std::span<std::uint8_t> text);
+
+// Writes the line of one grid row to `out`: drawn straight into the output's room when it offers
+// some, otherwise made in `line` and written. False when the write failed.
+bool write_grid_line(std::uint8_t columns, std::span<const std::uint8_t> grid_row,
+                     ListingLine& line, Output& out);
 
 // Writes the size line, the row lines, the column clue lines and the empty line behind them;
 // false when a write failed.

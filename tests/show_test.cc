@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <limits>
 #include <ostream>
 #include <string>
 
@@ -56,11 +57,14 @@ class ShowTest : public ::testing::TestWithParam<ShowCase> {};
 
 TEST_P(ShowTest, PrintsTheListing) {
   const ShowCase& c = GetParam();
+  // Read in pieces of one byte or many; written by write() alone, or built in the output's room.
   for (std::size_t piece : {std::size_t{1}, std::size_t{4096}}) {
-    MemoryInput in(c.file, ReadStatus::kEnd, piece);
-    MemoryOutput out;
-    EXPECT_EQ(show_puzzle(in, out), c.outcome) << c.what;
-    EXPECT_EQ(out.bytes(), c.listing) << c.what;
+    for (bool offers_room : {false, true}) {
+      MemoryInput in(c.file, ReadStatus::kEnd, piece);
+      MemoryOutput out(std::numeric_limits<std::size_t>::max(), offers_room);
+      EXPECT_EQ(show_puzzle(in, out), c.outcome) << c.what;
+      EXPECT_EQ(out.bytes(), c.listing) << c.what;
+    }
   }
 }
 
@@ -124,12 +128,14 @@ TEST(ShowTest, AReadErrorEndsTheListingLikeTheEndOfTheFile) {
 
 TEST(ShowTest, AFailedWriteSilencesTheRest) {
   const std::string whole = kWorkedClueSections + kWorkedGrid;
-  for (std::size_t capacity :
-       {std::size_t{0}, std::size_t{10}, kWorkedClueSections.size(), whole.size() - 1}) {
-    MemoryInput in(kWorkedFile + kWorkedFile.substr(19));
-    MemoryOutput out(capacity);
-    EXPECT_EQ(show_puzzle(in, out), ShowOutcome::kWriteFailed) << capacity;
-    EXPECT_EQ(out.bytes(), whole.substr(0, capacity));
+  for (std::size_t capacity : {std::size_t{0}, std::size_t{10}, kWorkedClueSections.size(),
+                               kWorkedClueSections.size() + 9, whole.size() - 1}) {
+    for (bool offers_room : {false, true}) {
+      MemoryInput in(kWorkedFile + kWorkedFile.substr(19));
+      MemoryOutput out(capacity, offers_room);
+      EXPECT_EQ(show_puzzle(in, out), ShowOutcome::kWriteFailed) << capacity;
+      EXPECT_EQ(out.bytes(), whole.substr(0, capacity));
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -178,11 +179,8 @@ std::optional<InputFile> InputFile::open(const FileName& name) {
   return InputFile(fd);
 }
 
-InputFile::InputFile(InputFile&& other) noexcept : handle_(other.handle_), buffer_(other.buffer_) {
-  const std::span<const std::uint8_t> window = other.window();
-  const std::size_t offset = window.empty() ? 0 : window.data() - other.buffer_.data();
-  move_window(window.empty() ? window : std::span(buffer_).subspan(offset, window.size()),
-              other.next(), other.status());
+InputFile::InputFile(InputFile&& other) noexcept : handle_(other.handle_) {
+  take_window_of(other);
   other.handle_ = -1;
 }
 
@@ -190,11 +188,7 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
   if (this != &other) {
     close();
     handle_ = other.handle_;
-    buffer_ = other.buffer_;
-    const std::span<const std::uint8_t> window = other.window();
-    const std::size_t offset = window.empty() ? 0 : window.data() - other.buffer_.data();
-    move_window(window.empty() ? window : std::span(buffer_).subspan(offset, window.size()),
-                other.next(), other.status());
+    take_window_of(other);
     other.handle_ = -1;
   }
   return *this;
@@ -245,10 +239,8 @@ std::optional<OutputFile> OutputFile::create(const FileName& name) {
 OutputFile::OutputFile(std::intptr_t handle) : handle_(handle) { g_file_being_written = this; }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
-    : handle_(other.handle_),
-      failed_(other.failed_),
-      buffered_(other.buffered_),
-      buffer_(other.buffer_) {
+    : handle_(other.handle_), failed_(other.failed_), buffered_(other.buffered_) {
+  std::copy_n(other.buffer_.begin(), buffered_, buffer_.begin());
   other.handle_ = -1;
   other.buffered_ = 0;
   if (g_file_being_written == &other) g_file_being_written = this;
@@ -301,6 +293,17 @@ bool StandardOutput::write(std::span<const std::uint8_t> bytes) {
 }
 
 bool StandardOutput::flush() { return drain(STDOUT_FILENO, buffer_, buffered_, failed_); }
+
+std::span<std::uint8_t> StandardOutput::room(std::size_t size) {
+  if (failed_ || buffer_.size() - buffered_ < size) return {};
+  return std::span(buffer_).subspan(buffered_, size);
+}
+
+// No wait on the host falls between room() and commit(), so a break never sees half of it.
+bool StandardOutput::commit(std::size_t size) {
+  buffered_ += size;
+  return standard_output_is_character_device() ? flush() : true;
+}
 
 // ---- Directory look-ups ----
 

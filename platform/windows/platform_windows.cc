@@ -193,11 +193,8 @@ std::optional<InputFile> InputFile::open(const FileName& name) {
   return InputFile(reinterpret_cast<std::intptr_t>(handle));
 }
 
-InputFile::InputFile(InputFile&& other) noexcept : handle_(other.handle_), buffer_(other.buffer_) {
-  const std::span<const std::uint8_t> window = other.window();
-  const std::size_t offset = window.empty() ? 0 : window.data() - other.buffer_.data();
-  move_window(window.empty() ? window : std::span(buffer_).subspan(offset, window.size()),
-              other.next(), other.status());
+InputFile::InputFile(InputFile&& other) noexcept : handle_(other.handle_) {
+  take_window_of(other);
   other.handle_ = kNoHandle;
 }
 
@@ -205,11 +202,7 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
   if (this != &other) {
     close();
     handle_ = other.handle_;
-    buffer_ = other.buffer_;
-    const std::span<const std::uint8_t> window = other.window();
-    const std::size_t offset = window.empty() ? 0 : window.data() - other.buffer_.data();
-    move_window(window.empty() ? window : std::span(buffer_).subspan(offset, window.size()),
-                other.next(), other.status());
+    take_window_of(other);
     other.handle_ = kNoHandle;
   }
   return *this;
@@ -270,7 +263,7 @@ OutputFile::OutputFile(OutputFile&& other) noexcept {
   handle_ = other.handle_;
   failed_ = other.failed_;
   buffered_ = other.buffered_;
-  buffer_ = other.buffer_;
+  std::copy_n(other.buffer_.begin(), buffered_, buffer_.begin());
   other.handle_ = kNoHandle;
   other.buffered_ = 0;
   if (g_file_being_written == &other) g_file_being_written = this;
@@ -329,6 +322,21 @@ bool StandardOutput::write(std::span<const std::uint8_t> bytes) {
 bool StandardOutput::flush() {
   BufferLock lock;
   return drain(standard_output_handle(), buffer_, buffered_, failed_);
+}
+
+// The room lies behind what is buffered, where the break handler never looks, so it is filled
+// without the lock; only commit() changes what the handler writes out, and takes the lock.
+std::span<std::uint8_t> StandardOutput::room(std::size_t size) {
+  if (failed_ || buffer_.size() - buffered_ < size) return {};
+  return std::span(buffer_).subspan(buffered_, size);
+}
+
+bool StandardOutput::commit(std::size_t size) {
+  BufferLock lock;
+  buffered_ += size;
+  return standard_output_is_character_device()
+             ? drain(standard_output_handle(), buffer_, buffered_, failed_)
+             : true;
 }
 
 // ---- Directory look-ups ----

@@ -40,11 +40,13 @@ class MemoryInput final : public Input {
 };
 
 // Keeps what is written; fails every write once `capacity` bytes would be exceeded (a full disk),
-// keeping the bytes that fitted.
+// keeping the bytes that fitted. With `offers_room` it also lends room to build bytes in place,
+// as standard output does, while they fit within the capacity.
 class MemoryOutput final : public Output {
  public:
-  explicit MemoryOutput(std::size_t capacity = std::numeric_limits<std::size_t>::max())
-      : capacity_(capacity) {}
+  explicit MemoryOutput(std::size_t capacity = std::numeric_limits<std::size_t>::max(),
+                        bool offers_room = false)
+      : capacity_(capacity), offers_room_(offers_room) {}
 
   bool write(std::span<const std::uint8_t> bytes) override {
     if (failed_) return false;
@@ -56,11 +58,27 @@ class MemoryOutput final : public Output {
   }
   using Output::write;
 
+  std::span<std::uint8_t> room(std::size_t size) override {
+    if (!offers_room_ || failed_ || size > capacity_ - std::min(capacity_, bytes_.size())) {
+      return {};
+    }
+    lent_ = size;
+    bytes_.resize(bytes_.size() + size);
+    return std::span(reinterpret_cast<std::uint8_t*>(bytes_.data()) + bytes_.size() - size, size);
+  }
+  bool commit(std::size_t size) override {
+    bytes_.resize(bytes_.size() - lent_ + size);
+    lent_ = 0;
+    return true;
+  }
+
   const std::string& bytes() const { return bytes_; }
 
  private:
   std::string bytes_;
   std::size_t capacity_;
+  bool offers_room_;
+  std::size_t lent_ = 0;
   bool failed_ = false;
 };
 

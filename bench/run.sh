@@ -1,0 +1,190 @@
+#!/usr/bin/env bash
+# The benchmark: kv_show, kv_make and kv_widen measured side by side, in one run, with plain tools
+# that move the same bytes. It makes its own inputs in a temporary folder and prints ratios; it is
+# no test and gates nothing.
+#
+#   kv_show on a 40 x 44 puzzle with 20 clue numbers in every row, 22 in every column and 10,000
+#   cell grids (2.2 MB in, 36 MB of listing out), standard output to a file, against cat writing
+#   the same listing into a file: wall time and peak memory; and kv_show's peak memory with 10,
+#   1,000 and 10,000 grids (it should not grow with them: its tables and buffers are fixed).
+#   kv_widen on a record file of 255 records against cp of a file of the widened size.
+#   Each program on its smallest input against a C program that only starts and exits; kv_make
+#   and kv_widen write their output once into /dev/null (start-up and the work alone) and once
+#   into a new file (which adds what the file system takes to create it).
+#
+# Needs a normal build (cmake --preset default && cmake --build --preset default), hyperfine,
+# GNU time as /usr/bin/time and a C compiler as cc: Debian's packages hyperfine, time and gcc. It
+# installs nothing itself. Each comparison runs in five rounds; a wall time is the middle one of
+# the rounds' medians, and a ratio the middle one of the rounds' ratios, each taken within one
+# round. The machine should be otherwise idle. Every
+# output file is removed before each run, so that no run pays for truncating the last one's.
+#
+# Usage: bash bench/run.sh [BIN_DIR]      BIN_DIR: where the programs are, default build/bin
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bin=${1:-$root/build/bin}
+
+missing=()
+command -v hyperfine >/dev/null || missing+=(hyperfine)
+[ -x /usr/bin/time ] || missing+=(time)
+command -v cc >/dev/null || missing+=(gcc)
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Missing tools; install them with: apt-get install ${missing[*]}"
+  exit 1
+fi
+for program in kv_show kv_make kv_widen; do
+  if [ ! -x "$bin/$program" ]; then
+    echo "No $bin/$program: build first (cmake --preset default && cmake --build --preset default)"
+    exit 1
+  fi
+done
+bin=$(cd "$bin" && pwd)
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kv_bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# ---- Inputs ----
+
+# The clue lists of a 40 x 44 puzzle: 20 clue numbers in every row and 22 in every column.
+clue_lists() {
+  printf '\x28\x2c'
+  for ((r = 0; r < 44; r++)); do
+    printf '\x14'
+    head -c 20 /dev/urandom
+  done
+  for ((c = 0; c < 40; c++)); do
+    printf '\x16'
+    head -c 22 /dev/urandom
+  done
+}
+grid_bytes=$((44 * 5))
+clue_lists >clues.anl
+{
+  cat clues.anl
+  head -c $((10000 * grid_bytes)) /dev/urandom
+} >large.anl
+head -c $(($(wc -c <clues.anl) + 10 * grid_bytes)) large.anl >ten_grids.anl
+head -c $(($(wc -c <clues.anl) + 1000 * grid_bytes)) large.anl >thousand_grids.anl
+"$bin/kv_show" large.anl >large.tx1
+
+# A record file of 255 records of 162 bytes, and a file of the size of its widened copy: 140
+# records of 222 bytes behind the count byte.
+{
+  printf '\xff'
+  head -c $((255 * 162)) /dev/urandom
+} >records.dat
+head -c $((1 + 140 * 222)) /dev/urandom >widened_size.dat
+
+# The smallest inputs: a puzzle of 0 x 0, an empty listing, a record file of one record.
+printf '\x00\x00' >smallest.anl
+: >smallest.tx1
+{
+  printf '\x01'
+  head -c 162 /dev/urandom
+} >smallest.dat
+printf 'int main(void) { return 0; }\n' >trivial.c
+cc -O2 -o trivial trivial.c
+# The inputs written out to the disk now, so that no run shares the machine with their write-back.
+sync
+
+# ---- Helpers ----
+
+# The median wall time, in seconds, of row ROW (from 1) of a hyperfine CSV export.
+median() { awk -F, -v row="$2" 'NR == row + 1 { print $4 }' "$1"; }
+# Runs hyperfine with ARGS... in five rounds, NAME1.csv to NAME5.csv, so that a burst of other
+# work on the machine shows as an odd round or two instead of skewing the figures.
+rounds() {
+  local name=$1 round
+  shift
+  for round in 1 2 3 4 5; do
+    if ! hyperfine --style none --export-csv "$name$round.csv" "$@" >/dev/null 2>"$name.log"; then
+      cat "$name.log"
+      exit 1
+    fi
+  done
+}
+# The middle of the five rounds' medians of row ROW.
+middle() {
+  local round
+  for round in 1 2 3 4 5; do median "$1$round.csv" "$2"; done | sort -g | sed -n 3p
+}
+# The rounds' ratios of row A's median to row B's, and the middle one of them.
+round_ratios() {
+  local round
+  for round in 1 2 3 4 5; do
+    ratio "$(median "$1$round.csv" "$2")" "$(median "$1$round.csv" "$3")"
+    echo
+  done | tr '\n' ' ' | sed 's/ $//'
+}
+middle_ratio() { round_ratios "$@" | tr ' ' '\n' | sort -g | sed -n 3p; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+ms() { awk -v s="$1" 'BEGIN { printf "%.2f ms", s * 1000 }'; }
+# The smallest peak resident memory, in KiB, of five runs of COMMAND (standard output to OUT):
+# from run to run it varies by some 100 KiB.
+peak_kib() {
+  local out=$1 best='' kib
+  shift
+  for _ in 1 2 3 4 5; do
+    /usr/bin/time -f %M -o peak.txt "$@" >"$out"
+    kib=$(tail -n 1 peak.txt)
+    if [ -z "$best" ] || [ "$kib" -lt "$best" ]; then best=$kib; fi
+  done
+  echo "$best"
+}
+
+echo "kelvo benchmark: $(nproc) cores, $(uname -sr), $(hyperfine --version)"
+echo "inputs: large.anl $(wc -c <large.anl) bytes, its listing $(wc -c <large.tx1) bytes"
+echo
+
+# ---- kv_show against cat ----
+
+rounds show --warmup 3 --runs 20 --prepare 'rm -f out.tx1' \
+  "'$bin/kv_show' large.anl > out.tx1" "cat large.tx1 > out.tx1"
+show_time=$(middle show 1)
+cat_time=$(middle show 2)
+show_kib=$(peak_kib out.tx1 "$bin/kv_show" large.anl)
+cat_kib=$(peak_kib out.tx1 cat large.tx1)
+ten_kib=$(peak_kib out.tx1 "$bin/kv_show" ten_grids.anl)
+thousand_kib=$(peak_kib out.tx1 "$bin/kv_show" thousand_grids.anl)
+
+echo "kv_show, 40 x 44, 10,000 grids, standard output to a file (goal: within 1.2 x of cat)"
+printf '  wall time    kv_show %-10s cat %-10s ratio %s (the rounds: %s)\n' \
+  "$(ms "$show_time")" "$(ms "$cat_time")" "$(middle_ratio show 1 2)" "$(round_ratios show 1 2)"
+printf '  peak memory  kv_show %-10s cat %-10s ratio %s\n' \
+  "$show_kib KiB" "$cat_kib KiB" "$(ratio "$show_kib" "$cat_kib")"
+printf '  kv_show peak memory: 10 grids %s KiB, 1,000 grids %s KiB, 10,000 grids %s KiB\n' \
+  "$ten_kib" "$thousand_kib" "$show_kib"
+echo "  (goal: flat; it stops growing once the file and output buffers are full)"
+echo
+
+# ---- kv_widen against cp ----
+
+"$bin/kv_widen" records.dat widened.dat
+widened_bytes=$(wc -c <widened.dat)
+[ "$widened_bytes" -eq "$(wc -c <widened_size.dat)" ] || echo "warning: the sizes differ"
+rounds widen -N --warmup 20 --runs 200 --prepare 'rm -f widened.dat copied.dat' \
+  "'$bin/kv_widen' records.dat widened.dat" "cp widened_size.dat copied.dat"
+widen_time=$(middle widen 1)
+cp_time=$(middle widen 2)
+echo "kv_widen, 255 records (140 kept, $widened_bytes bytes written), against cp"
+printf '  wall time    kv_widen %-10s cp %-10s ratio %s\n' \
+  "$(ms "$widen_time")" "$(ms "$cp_time")" "$(middle_ratio widen 1 2)"
+echo
+
+# ---- Start-up ----
+
+rounds start -N --warmup 50 --runs 300 --prepare 'rm -f made.anl widened.dat' "./trivial" \
+  "'$bin/kv_show' smallest.anl" "'$bin/kv_make' smallest.tx1 /dev/null" \
+  "'$bin/kv_widen' smallest.dat /dev/null" "'$bin/kv_make' smallest.tx1 made.anl" \
+  "'$bin/kv_widen' smallest.dat widened.dat"
+trivial_time=$(middle start 1)
+echo "Start-up on the smallest inputs (goal: within 1.2 x of a C program that only exits)"
+printf '  trivial C program %s\n' "$(ms "$trivial_time")"
+row=2
+for run in kv_show 'kv_make, into /dev/null' 'kv_widen, into /dev/null' \
+  'kv_make, a new file' 'kv_widen, a new file'; do
+  printf '  %-25s %s  ratio %s\n' "$run" "$(ms "$(middle start "$row")")" \
+    "$(middle_ratio start "$row" 1)"
+  row=$((row + 1))
+done

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Runs one libFuzzer target of the fuzz preset for a bounded time, starting from a copy of its
+# corpus, so that the inputs it finds stay out of the source tree. Fails on any finding; the input
+# that broke an invariant is kept in build-fuzz/findings/, to be added to fuzz/corpus/ once fixed.
+# fuzz_show also starts from the real puzzles of ../shared/corpus when that folder is there; they
+# are read, never copied into the source tree.
+#
+# Usage (after cmake --preset fuzz && cmake --build --preset fuzz):
+#   bash fuzz/run.sh fuzz_show [SECONDS]     default 60 seconds
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+target=$1
+seconds=${2:-60}
+program=$root/build-fuzz/bin/$target
+corpus=$root/fuzz/corpus/${target#fuzz_}
+findings=$root/build-fuzz/findings
+log=$root/build-fuzz/$target.log
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kv_fuzz.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cp "$corpus"/* "$work"/
+mkdir -p "$findings"
+
+inputs=("$work")
+real_puzzles=$root/../shared/corpus
+if [ "$target" = fuzz_show ] && [ -d "$real_puzzles" ]; then inputs+=("$real_puzzles"); fi
+
+status=0
+"$program" -max_total_time="$seconds" -timeout=10 -max_len=10000 -print_final_stats=1 \
+  -artifact_prefix="$findings/$target-" "${inputs[@]}" >"$log" 2>&1 || status=$?
+
+runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+added=$(sed -n 's/^stat::new_units_added: *//p' "$log")
+if [ "$status" -ne 0 ]; then
+  echo "$target: FINDING after ${runs:-?} runs (exit status $status); the log ends:"
+  tail -n 40 "$log" | sed 's/^/    /'
+  ls "$findings" | sed 's/^/    kept: /'
+  exit 1
+fi
+echo "$target: ${runs} runs in ${seconds} s, ${added} new inputs, no finding"
