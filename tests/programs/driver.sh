@@ -29,7 +29,7 @@ case_number=0
 case_line=0
 case_ok=1
 
-# The bytes of a spec on standard output.
+# The bytes that a BYTES or EXPECTED text stands for, on standard output.
 bytes_of() {
   case $1 in
     @*) cat "$SOURCE_DIR/${1#@}" ;;
@@ -82,9 +82,9 @@ expect_run() {
 
 check() {
   begin_case 1
-  local - spec
+  local - entry
   set -f
-  for spec in $3; do put "${spec%%=*}" "${spec#*=}"; done
+  for entry in $3; do put "${entry%%=*}" "${entry#*=}"; done
   expect_run "$1" "$2" "$4"
 }
 
@@ -108,9 +108,9 @@ on_windows() { [ "${KV_HOST:-}" = windows ]; }
 # cmd sees.
 check_typed() {
   begin_case 1
-  local - spec program actual
+  local - entry program actual
   set -f
-  for spec in $3; do put "${spec%%=*}" "${spec#*=}"; done
+  for entry in $3; do put "${entry%%=*}" "${entry#*=}"; done
   program=$(basename "$PROGRAM")
   cp "$PROGRAM" "$program"
   printf '@echo off\r\n%s >stdout.actual\r\n>status.actual echo %%errorlevel%%\r\n' \
