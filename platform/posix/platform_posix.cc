@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/buffering.h"
 #include "platform/exit_status.h"
 #include "platform/platform.h"
 
@@ -87,14 +88,8 @@ bool drain(int fd, std::span<std::uint8_t> buffer, std::size_t& buffered, bool& 
 
 bool append(int fd, std::span<std::uint8_t> buffer, std::size_t& buffered, bool& failed,
             std::span<const std::uint8_t> bytes) {
-  while (!failed && !bytes.empty()) {
-    if (buffered == buffer.size() && !drain(fd, buffer, buffered, failed)) break;
-    const std::size_t taken = std::min(bytes.size(), buffer.size() - buffered);
-    std::memcpy(buffer.data() + buffered, bytes.data(), taken);
-    buffered += taken;
-    bytes = bytes.subspan(taken);
-  }
-  return !failed;
+  return append_buffered(buffer, buffered, failed, bytes,
+                         [&] { return drain(fd, buffer, buffered, failed); });
 }
 
 void handle_break(int) {

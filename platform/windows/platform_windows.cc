@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/buffering.h"
 #include "platform/exit_status.h"
 #include "platform/platform.h"
 
@@ -87,14 +88,8 @@ bool drain(HANDLE handle, std::span<std::uint8_t> buffer, std::size_t& buffered,
 // Called with the buffer lock held.
 bool append(HANDLE handle, std::span<std::uint8_t> buffer, std::size_t& buffered, bool& failed,
             std::span<const std::uint8_t> bytes) {
-  while (!failed && !bytes.empty()) {
-    if (buffered == buffer.size() && !drain(handle, buffer, buffered, failed)) break;
-    const std::size_t taken = std::min(bytes.size(), buffer.size() - buffered);
-    std::memcpy(buffer.data() + buffered, bytes.data(), taken);
-    buffered += taken;
-    bytes = bytes.subspan(taken);
-  }
-  return !failed;
+  return append_buffered(buffer, buffered, failed, bytes,
+                         [&] { return drain(handle, buffer, buffered, failed); });
 }
 
 // What tells two names for one file apart from two files.
