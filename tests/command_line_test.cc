@@ -17,7 +17,7 @@ struct SplitCase {
 };
 
 void PrintTo(const SplitCase& c, std::ostream* os) {
-  *os << c.pieces.size() << " pieces, first word \"" << c.first << '"';
+  *os << c.pieces.size() << " pieces, a first word of " << c.first.size() << " bytes";
 }
 
 class TakeNamesTest : public ::testing::TestWithParam<SplitCase> {};
