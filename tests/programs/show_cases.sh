@@ -62,6 +62,15 @@ begin_case 0
 statuses=$( ($RUNNER "$PROGRAM" p </dev/null 2>/dev/null; echo "$?" >status) | head -c 1 >/dev/null; cat status)
 [ "$statuses" -eq 255 ] || fail "closed pipe: exit status $statuses, expected 255"
 
+# Standard output closed before the start: the listing cannot be written (status 255), and the
+# puzzle file, opened meanwhile, is not taken for standard output.
+begin_case 0
+put p "$worked"
+$RUNNER "$PROGRAM" p >&- 2>stderr.actual </dev/null
+status=$?
+[ "$status" -eq 255 ] || fail "closed standard output: exit status $status, expected 255"
+cmp -s p "$SOURCE_DIR/examples/kelvo.anl" || fail "closed standard output: the puzzle file changed"
+
 # Windows: the command line as typed. Quotation marks are bytes of a name like any other, and the
 # program's own name ends at the first blank or tab outside quotes. cmd redirects the output into
 # a file, CR LF and all, and sees the exit status.
