@@ -1,0 +1,71 @@
+#include "solve/grid.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/memory_stream.h"
+#include "tests/support/random_puzzle.h"
+
+namespace kv::solve {
+namespace {
+
+// The worked example's grid: rows ##.# / #... / #.##.
+Grid worked_grid() {
+  Grid grid;
+  for (const auto& [r, c] : {std::pair{0, 0}, {0, 1}, {0, 3}, {1, 0}, {2, 0}, {2, 2}, {2, 3}}) {
+    grid.set(r, c, true);
+  }
+  return grid;
+}
+
+TEST(Grid, WorkedExampleCluesAndCellGridBytes) {
+  const Puzzle puzzle = clues_of(worked_grid(), 4, 3);
+  testing::MemoryOutput clue_bytes;
+  ASSERT_TRUE(write_clues(puzzle, clue_bytes));
+  EXPECT_EQ(clue_bytes.bytes(),
+            std::string("\x04\x03\x02\x02\x01\x01\x01\x02\x01\x02\x01\x03\x01\x01\x01\x01\x02\x01"
+                        "\x01",
+                        19));
+  testing::MemoryOutput grid_bytes;
+  ASSERT_TRUE(write_cell_grid(puzzle, worked_grid(), grid_bytes));
+  EXPECT_EQ(grid_bytes.bytes(), "\xD0\x80\xB0");
+  EXPECT_TRUE(grid_satisfies(puzzle, worked_grid()));
+}
+
+TEST(Grid, SatisfiesPassesOverZerosAndRejectsOtherBlocks) {
+  Puzzle puzzle = clues_of(worked_grid(), 4, 3);
+  puzzle.row_clues[1] = {3, {0, 1, 0}};  // "0 1 0" is the block 1
+  EXPECT_TRUE(grid_satisfies(puzzle, worked_grid()));
+  puzzle.row_clues[1] = {1, {2}};
+  EXPECT_FALSE(grid_satisfies(puzzle, worked_grid()));
+  Grid other = worked_grid();
+  other.set(1, 3, true);
+  EXPECT_FALSE(grid_satisfies(clues_of(worked_grid(), 4, 3), other));
+}
+
+TEST(Grid, WidestAndTallestGridsKeepEveryCell) {
+  // Alternate cells give the most runs a line can have: 20 in a row of 40, 22 in a column of 44.
+  Grid checkered;
+  for (std::size_t r = 0; r < kMaxRows; ++r) {
+    for (std::size_t c = 0; c < kMaxColumns; ++c) checkered.set(r, c, (r + c) % 2 == 0);
+  }
+  const Puzzle puzzle = clues_of(checkered, kMaxColumns, kMaxRows);
+  EXPECT_EQ(puzzle.row_clues[0].count, kMaxRowClues);
+  EXPECT_EQ(puzzle.column_clues[0].count, kMaxColumnClues);
+  EXPECT_TRUE(grid_satisfies(puzzle, checkered));
+  testing::MemoryOutput grid_bytes;
+  ASSERT_TRUE(write_cell_grid(puzzle, checkered, grid_bytes));
+  EXPECT_EQ(grid_bytes.bytes().size(), kMaxRows * 5);
+  EXPECT_EQ(grid_bytes.bytes().substr(0, 5), std::string(5, '\xAA'));
+}
+
+TEST(Grid, RandomPuzzlesAreTheCluesOfTheirGrids) {
+  for (std::uint64_t seed = 1; seed <= 50; ++seed) {
+    const auto made = puzzle_testing::random_puzzle(seed, 1 + seed % 40, 1 + seed % 44, 500);
+    EXPECT_TRUE(grid_satisfies(made.puzzle, made.grid)) << "seed " << seed;
+  }
+}
+
+}  // namespace
+}  // namespace kv::solve
