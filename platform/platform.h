@@ -24,9 +24,9 @@
 
 namespace kv::platform {
 
-// The first call of every program: installs the break handling, makes a write to a closed pipe a
-// failed write instead of a death by signal, and a drive that is not ready a failed operation
-// instead of a question to the user.
+// The first call of every program: installs the break handling, makes a write to a closed pipe or
+// past the file-size limit a failed write instead of a death by signal, and a drive that is not
+// ready a failed operation instead of a question to the user.
 void start();
 
 // The command tail of this run. On POSIX it is argv[1], argv[2], ... joined by single blanks; on

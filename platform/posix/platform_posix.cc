@@ -125,10 +125,13 @@ void write_out_for_break() {
 void start() {
   hold_standard_descriptors();
 
+  // A write to a pipe whose reader has gone, and one past the file-size limit (RLIMIT_FSIZE), is
+  // a failed write (EPIPE, EFBIG) like any other, not a death by signal.
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   ::sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGPIPE, &ignore, nullptr);
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
 
   struct sigaction previous {};
   ::sigaction(SIGINT, nullptr, &previous);

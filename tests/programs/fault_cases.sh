@@ -131,6 +131,17 @@ expect_run_into_full_disk() {
   check_ending "into /dev/full" "$status" $? -
 }
 
+# Runs the program in a subshell whose file-size limit (ulimit -f, in KiB in bash) is 1 KiB, below
+# the size of the file that it writes, and checks how it ended: the write past the limit fails
+# like any other failed write, rather than ending the program by SIGXFSZ. Standard output is a
+# file under the same limit; the messages stay far below it.
+expect_run_past_file_size_limit() {
+  local status=$1 arguments=$2 expected=$3
+  eval "set -- $arguments"
+  (ulimit -f 1 && exec $RUNNER "$PROGRAM" "$@") >stdout.actual 2>stderr.actual </dev/null
+  check_ending "past the file-size limit" "$status" $? "$expected"
+}
+
 # ---- kv_show ----
 
 show_faults() {
@@ -180,6 +191,17 @@ show_faults() {
   expect_run_into_full_disk 255 'gone'
   begin_case 0
   expect_run_into_closed_pipe 255 'gone'
+
+  # A listing longer than the file-size limit: the listing stops at the limit, silently, and the
+  # status is 255. The example's clues with 100 cell grids make a listing of 3 KiB.
+  begin_case 0
+  put p.anl "$clues$(printf '\\xd0\\x80\\xb0%.0s' {1..100})"
+  $RUNNER "$PROGRAM" p.anl >whole.tx1 </dev/null || fail "the whole listing was not printed"
+  expect_run_past_file_size_limit 255 'p.anl' -
+  if [ ! -s stdout.actual ] || [ "$(wc -c <stdout.actual)" -ge "$(wc -c <whole.tx1)" ] ||
+    ! head -c "$(wc -c <stdout.actual)" whole.tx1 | cmp -s - stdout.actual; then
+    fail "past the file-size limit: the listing is not the whole one cut at the limit"
+  fi
 }
 
 # ---- kv_make ----
@@ -241,6 +263,24 @@ make_faults() {
   put p.tx1 "$listing"
   expect_run_into_full_disk 0 'p.tx1 p.anl'
   expect_file p.anl "$clues"
+
+  # A puzzle file longer than the file-size limit: 40 x 44 with 20 clues in every row and 22 in
+  # every column makes 1,846 bytes. Reported like any failed write.
+  begin_case 0
+  {
+    printf '[40x44]\r\n'
+    for _ in {1..44}; do
+      printf '\x81\xa0%.0s' {1..40}
+      printf ' 1'
+      printf '\xa51%.0s' {1..19}
+      printf '\r\n'
+    done
+    for _ in {1..22}; do printf ' 1%.0s' {1..40}; printf '\r\n'; done
+    printf '\r\n'
+  } >p.tx1
+  $RUNNER "$PROGRAM" p.tx1 whole.anl </dev/null || fail "the whole puzzle file was not written"
+  [ "$(wc -c <whole.anl)" -eq 1846 ] || fail "the whole puzzle file is not 1,846 bytes"
+  expect_run_past_file_size_limit 255 'p.tx1 p.anl' "Can't write \"p.anl\".\r\n"
 }
 
 # ---- kv_widen ----
@@ -301,6 +341,17 @@ widen_faults() {
   put rec "$one"
   expect_run_into_full_disk 0 'rec out'
   expect_file out "$wide"
+
+  # A widened file longer than the file-size limit: 5 records widen into 1,111 bytes. Reported
+  # like any failed write.
+  begin_case 0
+  {
+    printf '\x05'
+    head -c $((5 * 162)) /dev/zero
+  } >rec
+  $RUNNER "$PROGRAM" rec whole </dev/null || fail "the whole widened file was not written"
+  [ "$(wc -c <whole)" -eq 1111 ] || fail "the whole widened file is not 1,111 bytes"
+  expect_run_past_file_size_limit 255 'rec out' "File write error !\r\n$usage"
 }
 
 case $(basename "$PROGRAM") in
