@@ -12,7 +12,7 @@
 
 #include "platform/stream.h"
 
-namespace kv::testing {
+namespace kv::test_kit {
 
 // Hands out `bytes` in pieces of at most `piece` bytes, then reports `last` (the end, or an error
 // that strikes right behind the bytes).
@@ -82,6 +82,6 @@ class MemoryOutput final : public Output {
   bool failed_ = false;
 };
 
-}  // namespace kv::testing
+}  // namespace kv::test_kit
 
 #endif  // KELVO_TESTS_SUPPORT_MEMORY_STREAM_H_
