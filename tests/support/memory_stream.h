@@ -22,7 +22,7 @@ class MemoryInput final : public Input {
                        std::size_t piece = std::numeric_limits<std::size_t>::max())
       : bytes_(bytes), last_(last), piece_(piece) {}
 
-  std::size_t consumed() const { return offset_ - (window().size() - next()); }
+  std::size_t consumed() const { return offset_ - bytes_at_hand(); }
 
  private:
   ReadStatus refill(std::span<const std::uint8_t>& window) override {
