@@ -59,7 +59,7 @@ inline bool column_fields_fit(const Puzzle& puzzle) {
 
 // The puzzle file of `puzzle`'s size and clue lists, with no cell grid.
 inline std::string puzzle_file_of(const Puzzle& puzzle) {
-  testing::MemoryOutput file;
+  test_kit::MemoryOutput file;
   KV_FUZZ_CHECK(write_clues(puzzle, file));
   return file.bytes();
 }

@@ -18,8 +18,8 @@
 #include "show/show.h"
 #include "tests/support/memory_stream.h"
 
-using kv::testing::MemoryInput;
-using kv::testing::MemoryOutput;
+using kv::test_kit::MemoryInput;
+using kv::test_kit::MemoryOutput;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -31,8 +31,8 @@ namespace {
 
 using kv::ClueReadOutcome;
 using kv::ShowOutcome;
-using kv::testing::MemoryInput;
-using kv::testing::MemoryOutput;
+using kv::test_kit::MemoryInput;
+using kv::test_kit::MemoryOutput;
 
 }  // namespace
 

@@ -1,13 +1,6 @@
 # kv_show, run as a user runs it. Usage: bash show_cases.sh KV_SHOW [SOURCE_DIR]
 source "$(dirname "${BASH_SOURCE[0]}")/driver.sh"
 
-worked=@examples/kelvo.anl
-listing=@examples/kelvo.tx1
-clues='\x04\x03\x02\x02\x01\x01\x01\x02\x01\x02\x01\x03\x01\x01\x01\x01\x02\x01\x01'
-sections='[4x3]\r\n\x81\xa0\x81\xa0\x81\xa0\x81\xa0 2\xa51\r\n\x81\xa0\x81\xa0\x81\xa0\x81\xa0 1\r\n\x81\xa0\x81\xa0\x81\xa0\x81\xa0 1\xa52\r\n 3 1 1 1\r\n       1\r\n\r\n'
-name72=$(printf 'n%.0s' {1..72})
-name80=$(printf 'n%.0s' {1..80})
-
 #     status args              files                     standard output
 check 0   'p.anl'              "p.anl=$worked"           "$listing"
 check 0   ''                   "kelvo.anl=$worked"       "$listing"
@@ -27,7 +20,7 @@ check 0   'p'                  'p=\x00\x00'              '[0x0]\r\n\r\n'
 check 255 'p'                  'p='                      ''
 check 255 'p'                  'p=\x04'                  ''
 check 255 'p'                  "p=${clues%????}"         ''
-check 255 'p'                  "p=${clues}\xd0\x80"      "${sections}\x81\xa1\x81\xa1\x81\x45\x81\xa1\r\n\x81\xa1\x81\x45\x81\x45\x81\x45\r\n"
+check 255 'p'                  "p=${clues}\xd0\x80"      "${sections}${first_grid_row}\x81\xa1\x81\x45\x81\x45\x81\x45\r\n"
 check 255 'p'                  'p=\x00\x01\x00\x09'      '[0x1]\r\n \r\n\r\n'
 check 255 'p'                  'p=\x29'                  'Too large "p".\r\n'
 check 255 'p'                  'p=\x00\x2d\x00'          'Too large "p".\r\n'
@@ -112,6 +105,68 @@ if on_windows; then
   done
   cmp -s whole out || fail "break: $(wc -c <out) bytes of the listing's $(wc -c <whole) written"
   [ "$status" -eq 255 ] || fail "break: exit status $status, expected 255"
+fi
+
+# ---- Faults from outside ----
+if faults_run_here; then
+  # A break while the program waits for the rest of the puzzle file: what it had produced, the
+  # clue sections and the grid line of the row it had read, is in the file, and the status is 255.
+  begin_case 0
+  mkfifo p
+  start_program p
+  exec 3<>p
+  printf "${clues}\xd0" >&3
+  break_and_expect 255 "${sections}${first_grid_row}"
+  exec 3>&-
+
+  # A break while the program waits for a writer to open the FIFO: nothing, status 255.
+  begin_case 0
+  mkfifo p
+  start_program p
+  break_and_expect 255 ''
+
+  # Started with SIGINT ignored, as a background job is, the program lets a break pass by and
+  # prints the whole listing once the FIFO brings the rest.
+  begin_case 0
+  mkfifo p
+  $RUNNER "$PROGRAM" p >stdout.actual 2>stderr.actual </dev/null &
+  running=$!
+  exec 3<>p
+  printf "${clues}\xd0" >&3
+  wait_until_asleep
+  kill -INT "$running"
+  sleep 0.1
+  printf '\x80\xb0' >&3
+  exec 3>&-
+  wait_for_end
+  check_ending "a break ignored" 0 $? "$listing"
+
+  # A file that an ordinary user may not read cannot be opened.
+  begin_case 0
+  put_unreadable p "$worked"
+  expect_run_as_ordinary_user 255 'p' 'No "p".\r\n'
+
+  # A path through a missing directory, and one through a file.
+  check 255 'gone/p.anl' '' 'No "gone/p.anl".\r\n'
+  check 255 'p/q.anl' "p=$worked" 'No "p/q.anl".\r\n'
+
+  # The missing-file message into a full disk or a closed pipe: still 255.
+  begin_case 0
+  expect_run_into_full_disk 255 'gone'
+  begin_case 0
+  expect_run_into_closed_pipe 255 'gone'
+
+  # A listing longer than the file-size limit: the listing stops at the limit, silently, and the
+  # status is 255. The example's clues with 100 cell grids make a listing of 3 KiB.
+  begin_case 0
+  grid=$(example_part kelvo.anl 19 3)
+  put p.anl "$clues$(for _ in {1..100}; do printf '%s' "$grid"; done)"
+  $RUNNER "$PROGRAM" p.anl >whole.tx1 </dev/null || fail "the whole listing was not printed"
+  expect_run_past_file_size_limit 255 'p.anl' -
+  if [ ! -s stdout.actual ] || [ "$(wc -c <stdout.actual)" -ge "$(wc -c <whole.tx1)" ] ||
+    ! head -c "$(wc -c <stdout.actual)" whole.tx1 | cmp -s - stdout.actual; then
+    fail "past the file-size limit: the listing is not the whole one cut at the limit"
+  fi
 fi
 
 report
