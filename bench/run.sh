@@ -179,7 +179,7 @@ rounds start -N --warmup 50 --runs 300 --prepare 'rm -f made.anl widened.dat' ".
   "'$bin/kv_widen' smallest.dat /dev/null" "'$bin/kv_make' smallest.tx1 made.anl" \
   "'$bin/kv_widen' smallest.dat widened.dat"
 trivial_time=$(middle start 1)
-echo "Start-up on the smallest inputs (goal: within 1.2 x of a C program that only exits)"
+echo "Start-up on the smallest inputs (goal: at most 1.0 x a C program that only exits)"
 printf '  trivial C program %s\n' "$(ms "$trivial_time")"
 row=2
 for run in kv_show 'kv_make, into /dev/null' 'kv_widen, into /dev/null' \
