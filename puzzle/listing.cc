@@ -109,17 +109,6 @@ void draw_grid_block(std::uint8_t columns, std::uint8_t rows, std::span<const st
   std::copy(kLineEnd.begin(), kLineEnd.end(), text.subspan(lines_bytes).begin());
 }
 
-bool write_grid_line(std::uint8_t columns, std::span<const std::uint8_t> grid_row,
-                     ListingLine& line, Output& out) {
-  const std::size_t size = grid_line_bytes(columns);
-  if (const std::span<std::uint8_t> room = out.room(size); room.size() == size) {
-    draw_grid_lines(columns, 1, grid_row, room);
-    return out.commit(size);
-  }
-  make_grid_line(columns, grid_row, line);
-  return out.write(line.bytes());
-}
-
 bool write_clue_sections(const Puzzle& puzzle, Output& out) {
   ListingLine line;
   make_size_line(puzzle, line);

@@ -81,11 +81,6 @@ constexpr std::size_t grid_block_bytes(std::size_t columns, std::size_t rows) {
 void draw_grid_block(std::uint8_t columns, std::uint8_t rows, std::span<const std::uint8_t> grid,
                      std::span<std::uint8_t> text);
 
-// Writes the line of one grid row to `out`: drawn straight into the output's room when it offers
-// some, otherwise made in `line` and written. False when the write failed.
-bool write_grid_line(std::uint8_t columns, std::span<const std::uint8_t> grid_row,
-                     ListingLine& line, Output& out);
-
 // Writes the size line, the row lines, the column clue lines and the empty line behind them;
 // false when a write failed.
 bool write_clue_sections(const Puzzle& puzzle, Output& out);
