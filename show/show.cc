@@ -51,7 +51,7 @@ ShowOutcome show_puzzle(Input& puzzle_file, Output& listing) {
       if (puzzle_file.read(std::span(grid_row).first(row_bytes)) != ReadStatus::kByte) {
         return ShowOutcome::kCutShort;
       }
-      make_grid_line(puzzle.columns, grid_row, line);
+      format_grid_line(puzzle.columns, grid_row, line);
       if (!listing.write(line.bytes())) return ShowOutcome::kWriteFailed;
     }
     if (!listing.write(kLineEnd)) return ShowOutcome::kWriteFailed;
