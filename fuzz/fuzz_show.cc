@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     KV_FUZZ_CHECK(kv::fuzz::puzzle_file_of(built) == clue_bytes);
   }
 
-  // Standard output that lends room to build lines and whole grid blocks in, as the real one does:
+  // Standard output that lends room to build whole grid blocks in, as the real one does:
   // the same listing, whether the file comes whole or in pieces of a size the input picks, and
   // when it fills up at a point the input picks, exactly the front of it.
   MemoryInput whole(file);
