@@ -89,11 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   KV_FUZZ_CHECK(kv::text_status(line_input) == ReadStatus::kEnd);
 
-  // The whole listing, in one piece, a byte at a time and in pieces.
+  // The whole listing, in one piece, and a byte at a time or in pieces.
   const ReferenceReading whole = kv::fuzz::reference_reading(text, false);
-  for (std::size_t pieces : {kUnlimited, std::size_t{1}, piece}) {
-    check_reader(text, ReadStatus::kEnd, pieces, whole);
-  }
+  check_reader(text, ReadStatus::kEnd, kUnlimited, whole);
+  check_reader(text, ReadStatus::kEnd, mix % 4 == 0 ? 1 : piece, whole);
 
   // A read that fails at a point the input picks.
   const std::size_t failure_at = mix % (size + 1);

@@ -38,9 +38,10 @@ using kv::fuzz::ReferenceListing;
 using kv::testing::MemoryInput;
 
 constexpr std::size_t kUnlimited = std::numeric_limits<std::size_t>::max();
-// Every cut of a file up to this size is tried; of a longer file, the points around the ends of
-// its sections and some the input picks.
-constexpr std::size_t kEveryCutUpTo = 160;
+// Every cut of a file up to this size is tried; of a longer file, a few cuts the input picks
+// around the ends of its clue lists, grid rows and grids and anywhere, so that every new input
+// tries others. Likewise for the ways the file comes in and the output lends room.
+constexpr std::size_t kEveryCutUpTo = 24;
 
 // The real printer over `file` followed by `last`, read in pieces of `piece` bytes, into an output
 // of `capacity` bytes that lends `room_limit` bytes; checked against the reference's listing.
@@ -74,14 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t mix = std::hash<std::string_view>{}(file);
   const std::size_t piece = 1 + (mix >> 32) % 512;
 
-  // The whole file, in one piece and in pieces, into each kind of output.
+  // The whole file, in one piece and in pieces, into outputs that lend no room or some; and
+  // followed by a failed read instead of its end.
   const ReferenceListing whole = kv::fuzz::reference_listing(file, ReadStatus::kEnd);
   KV_FUZZ_CHECK(kv::fuzz::is_listing_text(whole.text));
-  for (std::size_t pieces : {kUnlimited, piece, std::size_t{1}}) {
-    for (std::size_t room_limit : {std::size_t{0}, room_limit_of(mix), kUnlimited}) {
-      check_printer(file, ReadStatus::kEnd, pieces, room_limit, whole);
-    }
-  }
+  check_printer(file, ReadStatus::kEnd, kUnlimited, kUnlimited, whole);
+  check_printer(file, ReadStatus::kEnd, mix % 5 == 0 ? 1 : piece, room_limit_of(mix), whole);
   check_printer(file, ReadStatus::kError, piece, room_limit_of(mix >> 8),
                 kv::fuzz::reference_listing(file, ReadStatus::kError));
 
@@ -90,14 +89,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size <= kEveryCutUpTo) {
     for (std::size_t cut = 0; cut < size; ++cut) cuts.push_back(cut);
   } else {
+    // Around the end of the clue lists, of a grid row or of a grid, and anywhere.
     const std::size_t row_bytes = kv::bytes_per_row(file[0] & 0xFF);
     const std::size_t grid = row_bytes * (file[1] & 0xFF);
-    for (std::size_t around : {std::size_t{1}, whole.clues_end, whole.clues_end + grid,
-                               whole.clues_end + 2 * grid, size - 1}) {
-      for (std::size_t cut : {around - 1, around, around + 1}) cuts.push_back(cut);
-    }
-    for (std::size_t k = 0; k < 8; ++k)
-      cuts.push_back(((mix >> (k * 7)) ^ (k * 2654435761u)) % size);
+    const std::size_t step = (mix >> 40) % 3 == 0 ? 0 : (mix >> 40) % 3 == 1 ? row_bytes : grid;
+    cuts.push_back(whole.clues_end + (mix >> 44) % 3 - 1);
+    cuts.push_back(whole.clues_end + step * (1 + (mix >> 46) % 3) + (mix >> 48) % 3 - 1);
+    cuts.push_back((mix >> 20) % size);
+    cuts.push_back((mix >> 50) % size);
   }
   for (std::size_t k = 0; k < cuts.size(); ++k) {
     const std::size_t cut = cuts[k];
