@@ -131,6 +131,39 @@ expect_run_into_full_disk() {
   check_ending "into /dev/full" "$status" $? -
 }
 
+# Waits up to 10 seconds until FILE holds at least SIZE bytes.
+wait_for_bytes() {
+  local tries=0
+  while [ "$(stat -c %s "$1" 2>/dev/null || echo 0)" -lt "$2" ] && [ $tries -lt 1000 ]; do
+    sleep 0.01
+    tries=$((tries + 1))
+  done
+}
+
+# Opens FIFO NAME on descriptor 3 for reading and writing and fills it until a write would wait;
+# how many bytes it holds is in $filled. A program that writes into it then waits for room.
+fill_fifo() {
+  exec 3<>"$1"
+  dd if=/dev/zero of="$1" bs=4096 count=1024 oflag=nonblock 2>dd.log
+  filled=$(sed -n 's/^\([0-9]*\) bytes.*/\1/p' dd.log)
+}
+
+# Sends SIGINT to the running program while it waits for room in the FIFO that fill_fifo filled,
+# then reads the FIFO out: the zero bytes that filled it must be followed by EXPECTED, the bytes
+# that the program still held, and the program must end with status 255 and print nothing.
+break_and_expect_in_fifo() {
+  local expected=$1
+  wait_until_asleep
+  kill -INT "$running"
+  bytes_of "$expected" >held.expected
+  timeout 10 head -c $((filled + $(wc -c <held.expected))) <&3 >fifo.actual
+  wait_for_end
+  check_ending "after the break" 255 $? ''
+  { head -c "$filled" /dev/zero; cat held.expected; } >fifo.expected
+  compare_bytes fifo.expected fifo.actual "what reached the FIFO"
+  exec 3>&-
+}
+
 # ---- kv_show ----
 
 show_faults() {
@@ -180,6 +213,39 @@ show_faults() {
   expect_run_into_full_disk 255 'gone'
   begin_case 0
   expect_run_into_closed_pipe 255 'gone'
+
+  # A whole small listing, held in the buffer to the end, whose last write-out fails: 255.
+  begin_case 0
+  put p "$clues"
+  expect_run_into_closed_pipe 255 'p'
+  begin_case 0
+  put p "$clues"
+  expect_run_into_full_disk 255 'p'
+
+  # Onto a pseudo-terminal, the everyday case (its output processing off, so that the bytes come
+  # through as written): each grid block shows as soon as it is made, while the program still
+  # waits for the rest of its file.
+  if command -v script >/dev/null; then
+    begin_case 0
+    mkfifo p
+    script -qfec "stty -opost; exec '$PROGRAM' p" /dev/null >stdout.actual 2>stderr.actual \
+      </dev/null &
+    running=$!
+    exec 3<>p
+    printf "${clues}\xd0\x80\xb0" >&3
+    bytes_of "$listing" >shown.expected
+    wait_for_bytes stdout.actual "$(wc -c <shown.expected)"
+    compare_bytes shown.expected stdout.actual "the terminal, before the file's end"
+    printf '\xff\x00\x10' >&3
+    exec 3>&-
+    wait_for_end
+    check_ending "onto a terminal" 0 $? -
+    printf '\x81\xa1\x81\xa1\x81\xa1\x81\xa1\r\n\x81\x45\x81\x45\x81\x45\x81\x45\r\n%b' \
+      '\x81\x45\x81\x45\x81\x45\x81\xa1\r\n\r\n' >>shown.expected
+    compare_bytes shown.expected stdout.actual "the terminal"
+  else
+    echo "skipped (line $LINENO): no script command for a pseudo-terminal"
+  fi
 }
 
 # ---- kv_make ----
@@ -204,6 +270,16 @@ make_faults() {
   mkfifo p.anl
   start_program p.tx1 p.anl
   break_and_expect 255 ''
+  expect_file p.tx1 "$listing"
+
+  # A break while the program, closing the puzzle file, a full FIFO, waits for room to write out
+  # what it buffered: those bytes still go out whole, and the status is 255.
+  begin_case 0
+  put p.tx1 "$listing"
+  mkfifo p.anl
+  fill_fifo p.anl
+  start_program p.tx1 p.anl
+  break_and_expect_in_fifo "$clues"
   expect_file p.tx1 "$listing"
 
   # A listing that cannot be opened: a directory, a path through a missing directory or through a
@@ -259,6 +335,16 @@ widen_faults() {
   mkfifo out
   start_program rec out
   break_and_expect 255 ''
+  expect_file rec "$one"
+
+  # A break while the program, closing the widened file, a full FIFO, waits for room to write out
+  # what it buffered: the whole widened record still goes out, and the status is 255.
+  begin_case 0
+  put rec "$one"
+  mkfifo out
+  fill_fifo out
+  start_program rec out
+  break_and_expect_in_fifo "$wide"
   expect_file rec "$one"
 
   # A record file that is no regular file or cannot be reached.

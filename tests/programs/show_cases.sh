@@ -45,6 +45,27 @@ begin_case; put p "$worked"; chmod 0444 p; expect_run 0 'p' "$listing"
 # A name reached through a symbolic link.
 begin_case; put p "$worked"; ln -s p link; expect_run 0 'link' "$listing"
 
+# A listing longer than the output buffer (4000 grids of the worked example, 168 KB) into a file,
+# into a pipe whose reader comes late, so that the writes wait and go out in parts, and into
+# /dev/null, a character device that takes every block as it is made.
+begin_case 0
+grid_block='\x81\xa1\x81\xa1\x81\x45\x81\xa1\r\n\x81\xa1\x81\x45\x81\x45\x81\x45\r\n\x81\xa1\x81\x45\x81\xa1\x81\xa1\r\n\r\n'
+{ printf '%b' "$clues"; printf '\xd0\x80\xb0%.0s' {1..4000}; } >p
+{ printf '%b' "$sections"; printf "$grid_block%.0s" {1..4000}; } >long.expected
+$RUNNER "$PROGRAM" p >long.actual 2>stderr.actual </dev/null
+status=$?
+[ "$status" -eq 0 ] || fail "long listing into a file: exit status $status, expected 0"
+compare_bytes long.expected long.actual "long listing into a file"
+rm -f long.actual
+$RUNNER "$PROGRAM" p 2>>stderr.actual </dev/null | { sleep 0.2; cat >long.actual; }
+status=${PIPESTATUS[0]}
+[ "$status" -eq 0 ] || fail "long listing into a pipe: exit status $status, expected 0"
+compare_bytes long.expected long.actual "long listing into a pipe"
+$RUNNER "$PROGRAM" p >/dev/null 2>>stderr.actual </dev/null
+status=$?
+[ "$status" -eq 0 ] || fail "long listing into /dev/null: exit status $status, expected 0"
+[ -s stderr.actual ] && fail "long listing: wrote to the error stream: $(head -c 200 stderr.actual)"
+
 # A failed write to standard output: nothing more, and status 255.
 begin_case 0
 put p "$worked"
