@@ -109,7 +109,7 @@ class LendingOutput final : public Output {
 
 // The puzzle file of `puzzle`'s size and clue lists, with no cell grid.
 inline std::string puzzle_file_of(const Puzzle& puzzle) {
-  testing::MemoryOutput file;
+  test_kit::MemoryOutput file;
   KV_FUZZ_CHECK(write_clues(puzzle, file));
   return file.bytes();
 }

@@ -36,8 +36,8 @@ namespace {
 using kv::MakeOutcome;
 using kv::ReadStatus;
 using kv::fuzz::ReferenceReading;
-using kv::testing::MemoryInput;
-using kv::testing::MemoryOutput;
+using kv::test_kit::MemoryInput;
+using kv::test_kit::MemoryOutput;
 
 constexpr std::size_t kUnlimited = std::numeric_limits<std::size_t>::max();
 

@@ -35,7 +35,7 @@ using kv::ReadStatus;
 using kv::ShowOutcome;
 using kv::fuzz::LendingOutput;
 using kv::fuzz::ReferenceListing;
-using kv::testing::MemoryInput;
+using kv::test_kit::MemoryInput;
 
 constexpr std::size_t kUnlimited = std::numeric_limits<std::size_t>::max();
 // Every cut of a file up to this size is tried; of a longer file, a few cuts the input picks

@@ -32,8 +32,8 @@ namespace {
 using kv::ReadStatus;
 using kv::RecordFileVerdict;
 using kv::WidenOutcome;
-using kv::testing::MemoryInput;
-using kv::testing::MemoryOutput;
+using kv::test_kit::MemoryInput;
+using kv::test_kit::MemoryOutput;
 
 constexpr std::size_t kRecord = 162;
 constexpr std::size_t kWidenedRecord = 222;

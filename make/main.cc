@@ -26,18 +26,18 @@ int main(int argc, char** argv) {
   if (listing_name == puzzle_name) platform::exit_process(kExitFailure);
 
   // 3. Open the listing. The missing-file message has no line end: scripts may match it so.
-  std::optional<platform::InputFile> listing = platform::InputFile::open(listing_name);
-  if (!listing) {
+  platform::InputFile listing;
+  if (!listing.open(listing_name)) {
     write_name_message(out, "No ", listing_name, ".", false);
     platform::exit_process(kExitFailure);
   }
 
   // 4. Two names for one file (a link, another spelling of the path): refused like one name.
-  if (listing->is_same_file_as(puzzle_name)) platform::exit_process(kExitFailure);
+  if (platform::names_same_file(listing_name, puzzle_name)) platform::exit_process(kExitFailure);
 
   // 5. Read the whole listing before the puzzle file is touched, so a refusal leaves it as it was.
   Puzzle puzzle;
-  switch (read_listing(*listing, puzzle)) {
+  switch (read_listing(listing, puzzle)) {
     case MakeOutcome::kRead:
       break;
     case MakeOutcome::kTooLarge:
@@ -49,18 +49,18 @@ int main(int argc, char** argv) {
   }
 
   // 6. Close the listing.
-  listing->close();
+  listing.close();
 
   // 7. Create the puzzle file; an existing file that cannot be opened stays as it was.
-  std::optional<platform::OutputFile> puzzle_file = platform::OutputFile::create(puzzle_name);
-  if (!puzzle_file) {
+  platform::OutputFile puzzle_file;
+  if (!puzzle_file.create(puzzle_name)) {
     write_name_message(out, "Can't write ", puzzle_name, ".", true);
     platform::exit_process(kExitFailure);
   }
 
   // 8. Write the size and the clue lists, and close it; any failed write or close is reported.
-  const bool written = write_clues(puzzle, *puzzle_file);
-  if (!puzzle_file->close() || !written) {
+  const bool written = write_clues(puzzle, puzzle_file);
+  if (!puzzle_file.close() || !written) {
     write_name_message(out, "Can't write ", puzzle_name, ".", true);
     platform::exit_process(kExitFailure);
   }

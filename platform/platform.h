@@ -1,22 +1,21 @@
-// What the programs need of their host, and nothing more. One source per host implements it:
-// posix/platform_posix.cc on Linux, windows/platform_windows.cc on Windows. No other code of the
-// project makes a system call or handles a signal.
+// What the programs need of their host, and nothing more. files.cc holds what every host shares;
+// one source per host holds its system calls and its break handling: posix/platform_posix.cc on
+// Linux, windows/platform_windows.cc on Windows. No other code of the project makes a system call
+// or handles a signal.
 //
 // Keyboard break: from platform::start() on, Ctrl-C (SIGINT; on Windows Ctrl-C and Ctrl-Break)
 // ends the program with exit status kExitBreak after writing out everything produced so far: what
 // standard output still buffers and what the file being written still buffers, each byte once.
-// On POSIX it is answered whenever the program waits on the host (opening a file, waiting for
-// bytes to read or room to write), and a break that comes while the program computes is answered
-// at its next such wait; on Windows it is answered at once, after a write in progress.
+// When a break is answered differs by host; each host file says when, and why.
 #ifndef KELVO_PLATFORM_PLATFORM_H_
 #define KELVO_PLATFORM_PLATFORM_H_
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "platform/command_line.h"
 #include "platform/file_name.h"
@@ -41,59 +40,96 @@ CommandTail command_tail(int argc, char** argv);
 // large listing takes no more system calls than copying it would.
 inline constexpr std::size_t kBufferBytes = 128 * 1024;
 
-// A file opened for reading only. Move-only; the destructor closes it.
-class InputFile final : public Input {
+// An open file of the host: its file descriptor or HANDLE, and nothing else. Move-only; the
+// destructor closes it.
+class FileHandle {
  public:
-  // Opens an existing file as it is named. Regular files, pipes and character devices can be
-  // opened; a directory cannot. Empty when the file cannot be opened, for whatever reason.
-  static std::optional<InputFile> open(const FileName& name);
+  static constexpr std::intptr_t kNone = -1;  // no file; INVALID_HANDLE_VALUE on Windows
 
-  InputFile(InputFile&& other) noexcept;
-  InputFile& operator=(InputFile&& other) noexcept;
-  ~InputFile();
+  FileHandle() = default;
+  explicit FileHandle(std::intptr_t native) : native_(native) {}
+  FileHandle(FileHandle&& other) noexcept : native_(std::exchange(other.native_, kNone)) {}
+  FileHandle& operator=(FileHandle&& other) noexcept {
+    if (this != &other) {
+      close();
+      native_ = std::exchange(other.native_, kNone);
+    }
+    return *this;
+  }
+  ~FileHandle() { close(); }
 
-  // Whether `name` names an existing file that is this very file (the same device and file
-  // number, or volume serial number and file index, whatever path, link or letter case leads to
-  // it).
-  bool is_same_file_as(const FileName& name) const;
+  bool is_open() const { return native_ != kNone; }
+  std::intptr_t native() const { return native_; }
 
-  // Closes the file; false when the host reports a failure.
+  // Closes the file; false when the host reports a failure. True when none was open.
   bool close();
 
  private:
-  explicit InputFile(std::intptr_t handle) : handle_(handle) {}
-  ReadStatus refill(std::span<const std::uint8_t>& window) override;
-  // Takes over the unread bytes of `other` and its place in the file.
-  void take_window_of(const InputFile& other) {
-    const std::span<const std::uint8_t> window = other.window();
-    if (window.empty()) {
-      move_window(window, other.next(), other.status());
-      return;
-    }
-    const std::size_t offset = window.data() - other.buffer_.data();
-    std::copy(window.begin(), window.end(), buffer_.begin() + offset);
-    move_window(std::span(buffer_).subspan(offset, window.size()), other.next(), other.status());
-  }
+  std::intptr_t native_ = kNone;
+};
 
-  std::intptr_t handle_ = -1;  // the host's file descriptor or handle
-  // Left uninitialised: only the bytes that a read brought in are ever looked at, and a program
-  // that opens a file should not pay for clearing and copying the whole buffer before its first
-  // byte.
+// The bytes that an output holds until they go out to its file.
+class OutputBuffer {
+ public:
+  // Appends `bytes`, writing the buffer out to `file` whenever it is full; false when this or any
+  // earlier write failed, and then nothing is taken.
+  bool append(std::intptr_t file, std::span<const std::uint8_t> bytes);
+  // Writes out what is buffered; false when this or any earlier write failed. What could not be
+  // written is dropped.
+  bool drain(std::intptr_t file);
+  // The free end of the buffer, when it has `size` bytes free and no write has failed; empty
+  // otherwise.
+  std::span<std::uint8_t> room(std::size_t size);
+  // Takes the first `size` bytes of the room given last as buffered.
+  void commit(std::size_t size) { buffered_ += size; }
+  // Writes what is buffered to `file` without waiting on the host (unless a write failed before),
+  // for a keyboard break, which ends the program right after.
+  void write_out_for_break(std::intptr_t file) const;
+
+  bool failed() const { return failed_; }
+  void mark_failed() { failed_ = true; }
+
+ private:
+  bool failed_ = false;
+  std::size_t buffered_ = 0;
+  // Only the first buffered_ bytes are ever set or looked at: a program should not pay for
+  // clearing the whole buffer before its first byte.
+  std::array<std::uint8_t, kBufferBytes> bytes_;
+};
+
+// A file opened for reading only. Opened in place and never moved, so that its buffer stays put;
+// the destructor closes it.
+class InputFile final : public Input {
+ public:
+  InputFile() = default;
+
+  // Opens an existing file as it is named. Regular files, pipes and character devices can be
+  // opened; a directory cannot. False when the file cannot be opened, for whatever reason.
+  bool open(const FileName& name);
+
+  // Closes the file; false when the host reports a failure.
+  bool close() { return file_.close(); }
+
+ private:
+  ReadStatus refill(std::span<const std::uint8_t>& window) override;
+
+  FileHandle file_;
+  // Left uninitialised: only the bytes that a read brought in are ever looked at.
   std::array<std::uint8_t, kBufferBytes> buffer_;
 };
 
-// A file created for writing, or an existing one truncated. Bytes are buffered; a keyboard break
-// writes them out before the program ends. At most one OutputFile is open at a time.
+// A file created for writing, or an existing one truncated. Opened in place and never moved.
+// Bytes are buffered; a keyboard break writes them out before the program ends. At most one
+// OutputFile is open at a time.
 class OutputFile final : public Output {
  public:
-  // Creates `name` (with mode 0666 less the umask on POSIX, with no attributes on Windows), or
-  // truncates the existing file in place, keeping its mode or attributes. Empty when it cannot be
-  // opened; an existing file is then left as it was.
-  static std::optional<OutputFile> create(const FileName& name);
-
-  OutputFile(OutputFile&& other) noexcept;
-  OutputFile& operator=(OutputFile&&) = delete;
+  OutputFile() = default;
   ~OutputFile();
+
+  // Creates `name` (with mode 0666 less the umask on POSIX, with no attributes on Windows), or
+  // truncates the existing file in place, keeping its mode or attributes. False when it cannot be
+  // opened; an existing file is then left as it was.
+  bool create(const FileName& name);
 
   bool write(std::span<const std::uint8_t> bytes) override;
   using Output::write;
@@ -105,12 +141,8 @@ class OutputFile final : public Output {
   bool close();
 
  private:
-  explicit OutputFile(std::intptr_t handle);
-
-  std::intptr_t handle_ = -1;  // the host's file descriptor or handle
-  bool failed_ = false;
-  std::size_t buffered_ = 0;
-  std::array<std::uint8_t, kBufferBytes> buffer_;  // only the first buffered_ bytes are set
+  FileHandle file_;
+  OutputBuffer buffer_;
 
   friend void write_out_for_break();
 };
@@ -122,8 +154,8 @@ class StandardOutput final : public Output {
   bool write(std::span<const std::uint8_t> bytes) override;
   using Output::write;
 
-  // The free end of the buffer, when it has `size` bytes free and no write has failed. A break
-  // writes out only what was committed: bytes being built in the room are not yet produced.
+  // A break writes out only what was committed: bytes being built in the room are not yet
+  // produced.
   std::span<std::uint8_t> room(std::size_t size) override;
   bool commit(std::size_t size) override;
 
@@ -135,9 +167,7 @@ class StandardOutput final : public Output {
   friend void write_out_for_break();
   StandardOutput() = default;
 
-  bool failed_ = false;
-  std::size_t buffered_ = 0;
-  std::array<std::uint8_t, kBufferBytes> buffer_{};
+  OutputBuffer buffer_;
 };
 
 StandardOutput& standard_output();
@@ -151,7 +181,8 @@ bool standard_output_is_character_device();
 // for a directory, a pipe, a device, a socket or a missing name.
 std::optional<std::uint64_t> regular_file_size(const FileName& name);
 
-// Whether both names name existing files and they are the same file.
+// Whether both names name existing files and they are the same file (the same device and file
+// number, or volume serial number and file index, whatever path, link or letter case leads to it).
 bool names_same_file(const FileName& a, const FileName& b);
 
 }  // namespace kv::platform

@@ -68,15 +68,6 @@ class Input {
   // up. Gives kByte with a non-empty window, or the reason why there is none.
   virtual ReadStatus refill(std::span<const std::uint8_t>& window) = 0;
 
-  // For a derived class that moves its buffer: the unread bytes now stand in `window`.
-  void move_window(std::span<const std::uint8_t> window, std::size_t next, ReadStatus status) {
-    window_ = window;
-    next_ = next;
-    status_ = status;
-  }
-  std::span<const std::uint8_t> window() const { return window_; }
-  std::size_t next() const { return next_; }
-
  private:
   bool fill() {
     if (status_ != ReadStatus::kByte) return false;

@@ -20,17 +20,17 @@ int main(int argc, char** argv) {
   const FileName puzzle_name = name_or_default(names[0], kDefaultPuzzleName);
 
   // 2. Open it; a file that cannot be opened gets the missing-file message.
-  std::optional<platform::InputFile> puzzle_file = platform::InputFile::open(puzzle_name);
-  if (!puzzle_file) {
+  platform::InputFile puzzle_file;
+  if (!puzzle_file.open(puzzle_name)) {
     write_name_message(out, "No ", puzzle_name, ".", true);
     platform::exit_process(kExitFailure);
   }
 
   // 3. Print the listing; only a file printed whole, and written whole, ends with status 0.
-  const ShowOutcome outcome = show_puzzle(*puzzle_file, out);
+  const ShowOutcome outcome = show_puzzle(puzzle_file, out);
   if (outcome == ShowOutcome::kTooLarge)
     write_name_message(out, "Too large ", puzzle_name, ".", true);
-  puzzle_file->close();
+  puzzle_file.close();
   const bool written = out.flush();
   platform::exit_process(outcome == ShowOutcome::kComplete && written ? kExitSuccess
                                                                       : kExitFailure);

@@ -6,30 +6,29 @@
 
 #include "tests/support/memory_stream.h"
 #include "tests/support/random_puzzle.h"
+#include "tests/support/worked_example.h"
 
 namespace kv::solve {
 namespace {
 
-// The worked example's grid: rows ##.# / #... / #.##.
 Grid worked_grid() {
   Grid grid;
-  for (const auto& [r, c] : {std::pair{0, 0}, {0, 1}, {0, 3}, {1, 0}, {2, 0}, {2, 2}, {2, 3}}) {
-    grid.set(r, c, true);
+  for (std::size_t r = 0; r < test_kit::kWorkedCells.size(); ++r) {
+    for (std::size_t c = 0; c < test_kit::kWorkedCells[r].size(); ++c) {
+      grid.set(r, c, test_kit::kWorkedCells[r][c] == '#');
+    }
   }
   return grid;
 }
 
 TEST(Grid, WorkedExampleCluesAndCellGridBytes) {
   const Puzzle puzzle = clues_of(worked_grid(), 4, 3);
-  testing::MemoryOutput clue_bytes;
+  test_kit::MemoryOutput clue_bytes;
   ASSERT_TRUE(write_clues(puzzle, clue_bytes));
-  EXPECT_EQ(clue_bytes.bytes(),
-            std::string("\x04\x03\x02\x02\x01\x01\x01\x02\x01\x02\x01\x03\x01\x01\x01\x01\x02\x01"
-                        "\x01",
-                        19));
-  testing::MemoryOutput grid_bytes;
+  EXPECT_EQ(clue_bytes.bytes(), test_kit::kWorkedClues);
+  test_kit::MemoryOutput grid_bytes;
   ASSERT_TRUE(write_cell_grid(puzzle, worked_grid(), grid_bytes));
-  EXPECT_EQ(grid_bytes.bytes(), "\xD0\x80\xB0");
+  EXPECT_EQ(grid_bytes.bytes(), test_kit::kWorkedGrid);
   EXPECT_TRUE(grid_satisfies(puzzle, worked_grid()));
 }
 
@@ -54,7 +53,7 @@ TEST(Grid, WidestAndTallestGridsKeepEveryCell) {
   EXPECT_EQ(puzzle.row_clues[0].count, kMaxRowClues);
   EXPECT_EQ(puzzle.column_clues[0].count, kMaxColumnClues);
   EXPECT_TRUE(grid_satisfies(puzzle, checkered));
-  testing::MemoryOutput grid_bytes;
+  test_kit::MemoryOutput grid_bytes;
   ASSERT_TRUE(write_cell_grid(puzzle, checkered, grid_bytes));
   EXPECT_EQ(grid_bytes.bytes().size(), kMaxRows * 5);
   EXPECT_EQ(grid_bytes.bytes().substr(0, 5), std::string(5, '\xAA'));

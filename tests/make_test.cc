@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <optional>
 #include <random>
 #include <string>
@@ -11,13 +10,21 @@
 #include "make/listing_text.h"
 #include "puzzle/puzzle_format.h"
 #include "show/show.h"
+#include "tests/support/case_name.h"
 #include "tests/support/memory_stream.h"
+#include "tests/support/worked_example.h"
 
 namespace kv {
 namespace {
 
-using testing::MemoryInput;
-using testing::MemoryOutput;
+using test_kit::bytes;
+using test_kit::kSeparator;
+using test_kit::kWhite;
+using test_kit::kWorkedClues;
+using test_kit::kWorkedClueSections;
+using test_kit::kWorkedListing;
+using test_kit::MemoryInput;
+using test_kit::MemoryOutput;
 
 std::span<const std::uint8_t> as_bytes(const std::string& text) {
   return std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
@@ -28,9 +35,6 @@ std::string clue_bytes(const Puzzle& puzzle) {
   write_clues(puzzle, out);
   return out.bytes();
 }
-
-const std::string W = "\x81\xa0";  // white square
-const std::string S = "\xa5";      // clue separator
 
 // ---- Numbers ----
 
@@ -128,15 +132,15 @@ struct CluePartCase {
 TEST(CluePartTest, CutsAtEverySeparator) {
   const CluePartCase cases[] = {
       {"", {}},
-      {"3" + S + "1", {3, 1}},
-      {"12" + S + " 7", {12, 7}},
-      {"3" + S, {3}},
-      {"3" + S + S + "1", {3, 0, 1}},
-      {S, {0}},
-      {"3" + S + "1 ", {3, 0}},
+      {"3" + kSeparator + "1", {3, 1}},
+      {"12" + kSeparator + " 7", {12, 7}},
+      {"3" + kSeparator, {3}},
+      {"3" + kSeparator + kSeparator + "1", {3, 0, 1}},
+      {kSeparator, {0}},
+      {"3" + kSeparator + "1 ", {3, 0}},
       {"3 1", {0}},
-      {"-1" + S + "256" + S + "$FF", {255, 0, 255}},
-      {S + S, {0, 0}},
+      {"-1" + kSeparator + "256" + kSeparator + "$FF", {255, 0, 255}},
+      {kSeparator + kSeparator, {0, 0}},
       {"5\n6", {0}},  // a lone LF is an ordinary byte
   };
   for (const CluePartCase& c : cases) {
@@ -149,13 +153,13 @@ TEST(CluePartTest, CutsAtEverySeparator) {
 
 TEST(CluePartTest, RefusesMoreThanTwentyPieces) {
   std::string twenty = "1";
-  for (int i = 1; i < 20; ++i) twenty += S + "1";
+  for (int i = 1; i < 20; ++i) twenty += kSeparator + "1";
   RowClueList row;
   EXPECT_TRUE(read_clue_part(as_bytes(twenty), row));
   EXPECT_EQ(row.count, 20);
-  EXPECT_TRUE(read_clue_part(as_bytes(twenty + S), row));
-  EXPECT_FALSE(read_clue_part(as_bytes(twenty + S + "1"), row));
-  EXPECT_FALSE(read_clue_part(as_bytes(twenty + S + S), row));
+  EXPECT_TRUE(read_clue_part(as_bytes(twenty + kSeparator), row));
+  EXPECT_FALSE(read_clue_part(as_bytes(twenty + kSeparator + "1"), row));
+  EXPECT_FALSE(read_clue_part(as_bytes(twenty + kSeparator + kSeparator), row));
 }
 
 // ---- Column clue lines ----
@@ -172,10 +176,10 @@ TEST(ColumnFieldTest, CutsTwoBytesAField) {
       {"blanks and a zero", "   3 0", {0, 1, 1}, {0, 3, 0}},
       {"odd length", " 1 23", {1, 1, 1}, {1, 2, 3}},
       {"three digits spill", "100 5", {1, 0, 1}, {10, 0, 5}},
-      {"line shorter than W", " 9", {1, 0, 0}, {9, 0, 0}},
+      {"line shorter than kWhite", " 9", {1, 0, 0}, {9, 0, 0}},
       {"field values", "-1$F25", {1, 1, 1}, {255, 15, 25}},
-      {"letters and symbols", " a" + W + "7 ", {0, 0, 0}, {0, 0, 0}},
-      {"past W", " 1 2 3 4 5", {1, 1, 1}, {1, 2, 3}},
+      {"letters and symbols", " a" + kWhite + "7 ", {0, 0, 0}, {0, 0, 0}},
+      {"past kWhite", " 1 2 3 4 5", {1, 1, 1}, {1, 2, 3}},
   };
   for (const FieldCase& c : cases) {
     Puzzle puzzle;
@@ -185,7 +189,7 @@ TEST(ColumnFieldTest, CutsTwoBytesAField) {
       EXPECT_EQ(puzzle.column_clues[col].count, c.counts[col]) << c.what << ", column " << col;
       EXPECT_EQ(puzzle.column_clues[col].clues[0], c.numbers[col]) << c.what << ", column " << col;
     }
-    EXPECT_EQ(puzzle.column_clues[3].count, 0) << c.what;  // fields past W go nowhere
+    EXPECT_EQ(puzzle.column_clues[3].count, 0) << c.what;  // fields past kWhite go nowhere
   }
 }
 
@@ -196,7 +200,7 @@ TEST(ColumnFieldTest, RefusesLevelTwentyThreeInsideTheWidthOnly) {
   EXPECT_EQ(puzzle.column_clues[1].count, 22);
   EXPECT_EQ(puzzle.column_clues[1].clues[21], 2);
   EXPECT_TRUE(read_column_clue_line(as_bytes("    "), 23, puzzle));
-  EXPECT_TRUE(read_column_clue_line(as_bytes("     7"), 23, puzzle));  // column 3, past W
+  EXPECT_TRUE(read_column_clue_line(as_bytes("     7"), 23, puzzle));  // column 3, past kWhite
   EXPECT_FALSE(read_column_clue_line(as_bytes("   7"), 23, puzzle));
 }
 
@@ -211,17 +215,6 @@ struct ListingCase {
 
   friend void PrintTo(const ListingCase& c, std::ostream* os) { *os << c.what; }
 };
-
-std::string bytes(std::initializer_list<int> list) {
-  std::string out;
-  for (int b : list) out += static_cast<char>(b);
-  return out;
-}
-
-const std::string kWorkedListing = "[4x3]\r\n" + W + W + W + W + " 2" + S + "1\r\n" + W + W + W +
-                                   W + " 1\r\n" + W + W + W + W + " 1" + S +
-                                   "2\r\n 3 1 1 1\r\n       1\r\n\r\n";
-const std::string kWorkedClues = bytes({4, 3, 2, 2, 1, 1, 1, 2, 1, 2, 1, 3, 1, 1, 1, 1, 2, 1, 1});
 
 std::string lines_of(std::size_t count, const std::string& line) {
   std::string out;
@@ -248,22 +241,23 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ListingCase{"worked example", kWorkedListing, MakeOutcome::kRead, kWorkedClues},
         ListingCase{"grid blocks stay unread",
-                    kWorkedListing + "\x81\xa1 9\r\n 9 9\r\n\r\n" + bytes({0x1A}),
+                    kWorkedClueSections + "\x81\xa1 9\r\n 9 9\r\n\r\n" + bytes({0x1A}),
                     MakeOutcome::kRead, kWorkedClues},
         ListingCase{"empty listing", "", MakeOutcome::kRead, bytes({0, 0})},
-        ListingCase{"rows past the end of the text", "[1x2]\r\n" + W + " 4", MakeOutcome::kRead,
-                    bytes({1, 2, 1, 4, 0, 0})},
+        ListingCase{"rows past the end of the text", "[1x2]\r\n" + kWhite + " 4",
+                    MakeOutcome::kRead, bytes({1, 2, 1, 4, 0, 0})},
         ListingCase{"no empty line: every line is a level", "[1x0]\r\n 1\r\nxx\r\n 3\r\n",
                     MakeOutcome::kRead, bytes({1, 0, 3, 1, 0, 3})},
         ListingCase{"a gap in a column is written as 0", "[2x0]\r\n   1\r\n 5 2\r\n\r\n",
                     MakeOutcome::kRead, bytes({2, 0, 2, 0, 5, 2, 1, 2})},
-        ListingCase{"short row line", "[2x1]\r\n" + W + W + "\r\n", MakeOutcome::kRead,
+        ListingCase{"short row line", "[2x1]\r\n" + kWhite + kWhite + "\r\n", MakeOutcome::kRead,
                     bytes({2, 1, 0, 0, 0})},
-        ListingCase{"no columns: one blank before the clues", "[0x2]\r\n 5\r\n 6" + S + "7\r\n",
-                    MakeOutcome::kRead, bytes({0, 2, 1, 5, 2, 6, 7})},
-        ListingCase{"picture area skipped unread", "[2x1]\r\n99" + S + "9 8\r\n",
+        ListingCase{"no columns: one blank before the clues",
+                    "[0x2]\r\n 5\r\n 6" + kSeparator + "7\r\n", MakeOutcome::kRead,
+                    bytes({0, 2, 1, 5, 2, 6, 7})},
+        ListingCase{"picture area skipped unread", "[2x1]\r\n99" + kSeparator + "9 8\r\n",
                     MakeOutcome::kRead, bytes({2, 1, 1, 8, 0, 0})},
-        ListingCase{"lines end in LF alone", "[1x1]\n" + W + " 3\n 1\n\n", MakeOutcome::kRead,
+        ListingCase{"lines end in LF alone", "[1x1]\n" + kWhite + " 3\n 1\n\n", MakeOutcome::kRead,
                     bytes({1, 1, 0, 0})},
         ListingCase{"a lone CR ends a line", "[0x1]\r 5\r\r\n", MakeOutcome::kRead,
                     bytes({0, 1, 1, 5})},
@@ -276,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The 258-byte row line keeps 255 bytes: the blank, 253 blanks and the 1. Its rest,
         // line end included, is skipped, so the next row line is read whole.
         ListingCase{"long lines are cut to 255 bytes",
-                    "[0x2]\r\n " + std::string(253, ' ') + "1" + S + "2\r\n 9\r\n",
+                    "[0x2]\r\n " + std::string(253, ' ') + "1" + kSeparator + "2\r\n 9\r\n",
                     MakeOutcome::kRead, bytes({0, 2, 1, 1, 1, 9})},
         ListingCase{"22 clue levels", "[1x0]\r\n" + lines_of(22, " 1") + "\r\n", MakeOutcome::kRead,
                     bytes({1, 0, 22}) + std::string(22, '\1')},
@@ -284,11 +278,11 @@ INSTANTIATE_TEST_SUITE_P(
                     MakeOutcome::kRead, bytes({1, 0, 0})},
         ListingCase{"40 x 44 at most", "[40x44]\r\n", MakeOutcome::kRead,
                     bytes({40, 44}) + std::string(84, '\0')},
-        ListingCase{"W above 40", "[41x0]\r\n", MakeOutcome::kTooLarge},
+        ListingCase{"kWhite above 40", "[41x0]\r\n", MakeOutcome::kTooLarge},
         ListingCase{"H above 44", "[0x45]\r\n", MakeOutcome::kTooLarge},
-        ListingCase{"negative W", "[-1x0]\r\n", MakeOutcome::kTooLarge},
-        ListingCase{"W beyond by its low 16 bits", "[65577x0]\r\n", MakeOutcome::kTooLarge},
-        ListingCase{"W within by its low 16 bits", "[65537x0]\r\n", MakeOutcome::kRead,
+        ListingCase{"negative kWhite", "[-1x0]\r\n", MakeOutcome::kTooLarge},
+        ListingCase{"kWhite beyond by its low 16 bits", "[65577x0]\r\n", MakeOutcome::kTooLarge},
+        ListingCase{"kWhite within by its low 16 bits", "[65537x0]\r\n", MakeOutcome::kRead,
                     bytes({1, 0, 0})},
         ListingCase{"21 pieces in a row", "[0x1]\r\n " + lines_of(1, std::string(20, '\xa5') + "1"),
                     MakeOutcome::kTooLarge},
@@ -307,17 +301,13 @@ INSTANTIATE_TEST_SUITE_P(
                     MakeOutcome::kRead, bytes({1, 0, 1, 5}), ReadStatus::kError},
         ListingCase{"an error behind 0x1A is never met", "[0x0]\x1a", MakeOutcome::kRead,
                     bytes({0, 0}), ReadStatus::kError}),
-    [](const ::testing::TestParamInfo<ListingCase>& info) {
-      std::string name = info.param.what;
-      for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-      return name;
-    });
+    test_kit::CaseName());
 
 TEST(ReadListingTest, ReadsNothingBehindTheEmptyLine) {
-  MemoryInput in(kWorkedListing + "rest");
+  MemoryInput in(kWorkedClueSections + "rest");
   Puzzle puzzle;
   ASSERT_EQ(read_listing(in, puzzle), MakeOutcome::kRead);
-  EXPECT_EQ(in.consumed(), kWorkedListing.size());
+  EXPECT_EQ(in.consumed(), kWorkedClueSections.size());
 }
 
 // ---- Round trip: kv_show's listing of a puzzle builds back into its clue bytes ----

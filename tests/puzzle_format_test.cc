@@ -5,38 +5,17 @@
 #include <string>
 
 #include "tests/support/memory_stream.h"
+#include "tests/support/worked_example.h"
 
 namespace kv {
 namespace {
 
-using testing::MemoryInput;
-using testing::MemoryOutput;
-
-// The 4 x 3 puzzle that the listing's documentation works through, with one cell grid.
-const std::string kWorkedClues(
-    "\x04\x03"
-    "\x02\x02\x01"
-    "\x01\x01"
-    "\x02\x01\x02"
-    "\x01\x03"
-    "\x01\x01"
-    "\x01\x01"
-    "\x02\x01\x01",
-    19);
-
-Puzzle worked_puzzle() {
-  Puzzle puzzle;
-  puzzle.columns = 4;
-  puzzle.rows = 3;
-  puzzle.row_clues[0] = {2, {2, 1}};
-  puzzle.row_clues[1] = {1, {1}};
-  puzzle.row_clues[2] = {2, {1, 2}};
-  puzzle.column_clues[0] = {1, {3}};
-  puzzle.column_clues[1] = {1, {1}};
-  puzzle.column_clues[2] = {1, {1}};
-  puzzle.column_clues[3] = {2, {1, 1}};
-  return puzzle;
-}
+using test_kit::cut_at;
+using test_kit::kWorkedClues;
+using test_kit::MemoryInput;
+using test_kit::MemoryOutput;
+using test_kit::with_byte;
+using test_kit::worked_puzzle;
 
 bool same_clues(const Puzzle& a, const Puzzle& b) {
   if (a.columns != b.columns || a.rows != b.rows) return false;
@@ -81,7 +60,7 @@ TEST(PuzzleFormatTest, ReadsBackWhatItWrites) {
 }
 
 TEST(PuzzleFormatTest, ReadingStopsBehindTheLastColumnList) {
-  MemoryInput in(kWorkedClues + "\xd0\x80\xb0");
+  MemoryInput in(test_kit::kWorkedFile);
   Puzzle puzzle;
   ASSERT_EQ(read_clues(in, puzzle), ClueReadOutcome::kRead);
   EXPECT_EQ(in.consumed(), kWorkedClues.size());
@@ -90,7 +69,7 @@ TEST(PuzzleFormatTest, ReadingStopsBehindTheLastColumnList) {
 TEST(PuzzleFormatTest, EveryShorterFileIsCutShort) {
   for (std::size_t size = 0; size < kWorkedClues.size(); ++size) {
     for (ReadStatus last : {ReadStatus::kEnd, ReadStatus::kError}) {
-      MemoryInput in(kWorkedClues.substr(0, size), last, 1);
+      MemoryInput in(cut_at(kWorkedClues, size), last, 1);
       Puzzle puzzle;
       EXPECT_EQ(read_clues(in, puzzle), ClueReadOutcome::kCutShort) << size;
     }
@@ -105,15 +84,18 @@ struct LimitCase {
 TEST(PuzzleFormatTest, ChecksEachValueAsSoonAsItIsRead) {
   const std::string zeros(64, '\0');
   const LimitCase cases[] = {
-      {"\x29", ClueReadOutcome::kTooLarge},                      // W = 41, nothing behind it
-      {std::string("\xff\x00", 2), ClueReadOutcome::kTooLarge},  // W = 255
-      {"\x28", ClueReadOutcome::kCutShort},                      // W = 40, H missing
-      {std::string("\x00\x2d", 2), ClueReadOutcome::kTooLarge},  // H = 45
+      {"\x29", ClueReadOutcome::kTooLarge},  // W = 41, nothing behind it
+      {with_byte(kWorkedClues, 0, 41), ClueReadOutcome::kTooLarge},
+      {with_byte(kWorkedClues, 0, 255), ClueReadOutcome::kTooLarge},
+      {"\x28", ClueReadOutcome::kCutShort},  // W = 40, H missing
+      {with_byte(kWorkedClues, 1, 45), ClueReadOutcome::kTooLarge},
+      {with_byte(kWorkedClues, 2, 21), ClueReadOutcome::kTooLarge},   // row 1: 21 numbers
+      {with_byte(kWorkedClues, 2, 20), ClueReadOutcome::kCutShort},   // 20, not all there
+      {with_byte(kWorkedClues, 10, 23), ClueReadOutcome::kTooLarge},  // column 1: 23 numbers
+      {with_byte(kWorkedClues, 16, 22), ClueReadOutcome::kCutShort},  // column 4: 22, cut short
+      // Each limit itself is within.
       {std::string("\x00\x2c", 2) + zeros.substr(0, 44), ClueReadOutcome::kRead},
-      {std::string("\x00\x01\x15", 3), ClueReadOutcome::kTooLarge},  // 21 row numbers
-      {std::string("\x00\x01\x14", 3), ClueReadOutcome::kCutShort},  // 20, missing
       {std::string("\x00\x01\x14", 3) + zeros.substr(0, 20), ClueReadOutcome::kRead},
-      {std::string("\x01\x00\x17", 3), ClueReadOutcome::kTooLarge},  // 23 column numbers
       {std::string("\x01\x00\x16", 3) + zeros.substr(0, 22), ClueReadOutcome::kRead},
   };
   for (const LimitCase& c : cases) {

@@ -10,8 +10,8 @@
 namespace kv {
 namespace {
 
-using testing::MemoryInput;
-using testing::MemoryOutput;
+using test_kit::MemoryInput;
+using test_kit::MemoryOutput;
 
 // `count` records of 162 bytes in which no two records, and no two neighbouring bytes, agree.
 std::string records(std::size_t count) {

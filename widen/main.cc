@@ -43,10 +43,10 @@ int main(int argc, char** argv) {
   if (!size) refuse(record_name.view(), kNotFound);
 
   // 4. Open the record file and read its count byte.
-  std::optional<platform::InputFile> record_file = platform::InputFile::open(record_name);
-  if (!record_file) refuse(kOpenError);
+  platform::InputFile record_file;
+  if (!record_file.open(record_name)) refuse(kOpenError);
   std::uint8_t count = 0;
-  const ReadStatus count_status = record_file->read(count);
+  const ReadStatus count_status = record_file.read(count);
 
   // 5. Size test, then zero-count test.
   switch (judge_record_file(*size, count_status, count)) {
@@ -55,20 +55,20 @@ int main(int argc, char** argv) {
     case RecordFileVerdict::kSizeMismatch:
       refuse(kFormatError);
     case RecordFileVerdict::kNoData:
-      record_file->close();
+      record_file.close();
       refuse(kNoDataError);
     case RecordFileVerdict::kUnreadable:
       refuse(kReadError, {}, kExitFailure);
   }
 
   // 6. Only now, with every test passed, create WRITEFILE and copy the records into it.
-  std::optional<platform::OutputFile> widened_file = platform::OutputFile::create(widened_name);
-  if (!widened_file) refuse(kWriteError, {}, kExitFailure);
-  const WidenOutcome outcome = widen_records(*record_file, count, *widened_file);
+  platform::OutputFile widened_file;
+  if (!widened_file.create(widened_name)) refuse(kWriteError, {}, kExitFailure);
+  const WidenOutcome outcome = widen_records(record_file, count, widened_file);
 
   // 7. Close the widened file, then the record file. A successful run prints nothing.
-  const bool written = widened_file->close() && outcome != WidenOutcome::kWriteFailed;
-  record_file->close();
+  const bool written = widened_file.close() && outcome != WidenOutcome::kWriteFailed;
+  record_file.close();
   if (outcome == WidenOutcome::kReadFailed) refuse(kReadError, {}, kExitFailure);
   if (!written) refuse(kWriteError, {}, kExitFailure);
   platform::exit_process(kExitSuccess);

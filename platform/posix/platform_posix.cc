@@ -1,49 +1,29 @@
-// The host layer on POSIX systems.
+// The host layer on POSIX systems: its system calls and its break handling.
 //
 // Keyboard break: SIGINT stays blocked while the program runs, and is let through only while the
 // program waits on the host (in ppoll() before a read or a write, and around open()). At those
 // moments no buffer is being changed, so the handler itself writes out what is buffered and ends
-// the process; a break that arrives while the program computes waits, pending, for the next wait.
+// the process, and the buffers need no lock; a break that arrives while the program computes
+// waits, pending, for the next wait.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
 
-#include "platform/buffering.h"
 #include "platform/exit_status.h"
+#include "platform/host.h"
 #include "platform/platform.h"
 
 namespace kv::platform {
-
-// Writes out what standard output and the file being written buffer; called by the break handler.
-void write_out_for_break();
-
 namespace {
 
 bool g_started = false;
 bool g_break_ignored = false;  // SIGINT came in ignored (a background job): keep it so
 sigset_t g_running_mask;       // SIGINT blocked
 sigset_t g_waiting_mask;       // SIGINT let through
-OutputFile* g_file_being_written = nullptr;
-
-// Writes every byte, retrying interrupted and short writes. Safe in the signal handler.
-bool write_all(int fd, const std::uint8_t* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, bytes, size);
-    if (written < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
-      return false;
-    }
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
 
 // Waits until `fd` is ready for `events`, letting a keyboard break through meanwhile. A file that
 // cannot be polled is taken as ready: the read or write that follows tells.
@@ -67,31 +47,6 @@ int while_waiting(Call call) {
   return result;
 }
 
-// Writes out buffer[0, buffered); what could not be written is dropped and the writer fails.
-bool drain(int fd, std::span<std::uint8_t> buffer, std::size_t& buffered, bool& failed) {
-  while (!failed && buffered > 0) {
-    wait_for(fd, POLLOUT);
-    const ssize_t written = ::write(fd, buffer.data(), buffered);
-    if (written < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
-      failed = true;
-      break;
-    }
-    // Keep the unwritten rest at the front, so that a break meanwhile writes exactly that.
-    const auto done = static_cast<std::size_t>(written);
-    std::memmove(buffer.data(), buffer.data() + done, buffered - done);
-    buffered -= done;
-  }
-  if (failed) buffered = 0;
-  return !failed;
-}
-
-bool append(int fd, std::span<std::uint8_t> buffer, std::size_t& buffered, bool& failed,
-            std::span<const std::uint8_t> bytes) {
-  return append_buffered(buffer, buffered, failed, bytes,
-                         [&] { return drain(fd, buffer, buffered, failed); });
-}
-
 void handle_break(int) {
   write_out_for_break();
   ::_exit(kExitBreak);
@@ -113,14 +68,6 @@ void hold_standard_descriptors() {
 }
 
 }  // namespace
-
-void write_out_for_break() {
-  StandardOutput& out = standard_output();
-  if (!out.failed_) write_all(STDOUT_FILENO, out.buffer_.data(), out.buffered_);
-  if (OutputFile* file = g_file_being_written; file != nullptr && !file->failed_) {
-    write_all(static_cast<int>(file->handle_), file->buffer_.data(), file->buffered_);
-  }
-}
 
 void start() {
   hold_standard_descriptors();
@@ -154,124 +101,10 @@ CommandTail command_tail(int argc, char** argv) {
   return argc > 1 ? CommandTail(argv + 1, static_cast<std::size_t>(argc - 1)) : CommandTail();
 }
 
+// The last writes wait like any other, so a break still ends a program stuck on a full pipe.
 void exit_process(int status) {
-  standard_output().flush();
-  if (g_file_being_written != nullptr) g_file_being_written->flush();
+  flush_outputs();
   ::_exit(status);
-}
-
-// ---- InputFile ----
-
-std::optional<InputFile> InputFile::open(const FileName& name) {
-  const int fd =
-      while_waiting([&] { return ::open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC); });
-  if (fd < 0) return std::nullopt;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  return InputFile(fd);
-}
-
-InputFile::InputFile(InputFile&& other) noexcept : handle_(other.handle_) {
-  take_window_of(other);
-  other.handle_ = -1;
-}
-
-InputFile& InputFile::operator=(InputFile&& other) noexcept {
-  if (this != &other) {
-    close();
-    handle_ = other.handle_;
-    take_window_of(other);
-    other.handle_ = -1;
-  }
-  return *this;
-}
-
-InputFile::~InputFile() { close(); }
-
-bool InputFile::is_same_file_as(const FileName& name) const {
-  struct stat mine {};
-  struct stat theirs {};
-  return handle_ >= 0 && ::fstat(static_cast<int>(handle_), &mine) == 0 &&
-         ::stat(name.c_str(), &theirs) == 0 && mine.st_dev == theirs.st_dev &&
-         mine.st_ino == theirs.st_ino;
-}
-
-bool InputFile::close() {
-  if (handle_ < 0) return true;
-  const int fd = static_cast<int>(handle_);
-  handle_ = -1;
-  return ::close(fd) == 0;
-}
-
-ReadStatus InputFile::refill(std::span<const std::uint8_t>& window) {
-  if (handle_ < 0) return ReadStatus::kError;
-  const int fd = static_cast<int>(handle_);
-  for (;;) {
-    wait_for(fd, POLLIN);
-    const ssize_t got = ::read(fd, buffer_.data(), buffer_.size());
-    if (got > 0) {
-      window = std::span(buffer_).first(static_cast<std::size_t>(got));
-      return ReadStatus::kByte;
-    }
-    if (got == 0) return ReadStatus::kEnd;
-    if (errno != EINTR && errno != EAGAIN) return ReadStatus::kError;
-  }
-}
-
-// ---- OutputFile ----
-
-std::optional<OutputFile> OutputFile::create(const FileName& name) {
-  const int fd = while_waiting([&] {
-    return ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
-  });
-  if (fd < 0) return std::nullopt;
-  return OutputFile(fd);
-}
-
-OutputFile::OutputFile(std::intptr_t handle) : handle_(handle) { g_file_being_written = this; }
-
-OutputFile::OutputFile(OutputFile&& other) noexcept
-    : handle_(other.handle_), failed_(other.failed_), buffered_(other.buffered_) {
-  std::copy_n(other.buffer_.begin(), buffered_, buffer_.begin());
-  other.handle_ = -1;
-  other.buffered_ = 0;
-  if (g_file_being_written == &other) g_file_being_written = this;
-}
-
-OutputFile::~OutputFile() {
-  close();
-  if (g_file_being_written == this) g_file_being_written = nullptr;
-}
-
-bool OutputFile::write(std::span<const std::uint8_t> bytes) {
-  if (handle_ < 0) return false;
-  return append(static_cast<int>(handle_), buffer_, buffered_, failed_, bytes);
-}
-
-bool OutputFile::flush() {
-  if (handle_ < 0) return !failed_;
-  return drain(static_cast<int>(handle_), buffer_, buffered_, failed_);
-}
-
-bool OutputFile::close() {
-  if (handle_ < 0) return !failed_;
-  const bool flushed = flush();
-  const int fd = static_cast<int>(handle_);
-  handle_ = -1;
-  if (g_file_being_written == this) g_file_being_written = nullptr;
-  const bool closed = ::close(fd) == 0;
-  failed_ = failed_ || !closed;
-  return flushed && closed;
-}
-
-// ---- StandardOutput ----
-
-StandardOutput& standard_output() {
-  static StandardOutput out;
-  return out;
 }
 
 bool standard_output_is_character_device() {
@@ -282,23 +115,55 @@ bool standard_output_is_character_device() {
   return is_device;
 }
 
-bool StandardOutput::write(std::span<const std::uint8_t> bytes) {
-  if (!append(STDOUT_FILENO, buffer_, buffered_, failed_, bytes)) return false;
-  return standard_output_is_character_device() ? flush() : true;
+// ---- Files ----
+
+namespace host {
+
+std::intptr_t standard_output_handle() { return STDOUT_FILENO; }
+
+FileHandle open_for_reading(const FileName& name) {
+  FileHandle file(
+      while_waiting([&] { return ::open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC); }));
+  struct stat info {};
+  if (file.is_open() &&
+      (::fstat(static_cast<int>(file.native()), &info) != 0 || S_ISDIR(info.st_mode))) {
+    file.close();
+  }
+  return file;
 }
 
-bool StandardOutput::flush() { return drain(STDOUT_FILENO, buffer_, buffered_, failed_); }
-
-std::span<std::uint8_t> StandardOutput::room(std::size_t size) {
-  if (failed_ || buffer_.size() - buffered_ < size) return {};
-  return std::span(buffer_).subspan(buffered_, size);
+FileHandle create_for_writing(const FileName& name) {
+  return FileHandle(while_waiting([&] {
+    return ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+  }));
 }
 
-// No wait on the host falls between room() and commit(), so a break never sees half of it.
-bool StandardOutput::commit(std::size_t size) {
-  buffered_ += size;
-  return standard_output_is_character_device() ? flush() : true;
+bool close(std::intptr_t file) { return ::close(static_cast<int>(file)) == 0; }
+
+ReadStatus read_some(std::intptr_t file, std::span<std::uint8_t> buffer, std::size_t& got) {
+  const int fd = static_cast<int>(file);
+  for (;;) {
+    wait_for(fd, POLLIN);
+    const ssize_t count = ::read(fd, buffer.data(), buffer.size());
+    if (count > 0) {
+      got = static_cast<std::size_t>(count);
+      return ReadStatus::kByte;
+    }
+    if (count == 0) return ReadStatus::kEnd;
+    if (errno != EINTR && errno != EAGAIN) return ReadStatus::kError;
+  }
 }
+
+// Safe in the signal handler with Wait::kNever.
+std::ptrdiff_t write_some(std::intptr_t file, std::span<const std::uint8_t> bytes, Wait wait) {
+  const int fd = static_cast<int>(file);
+  if (wait == Wait::kMayWait) wait_for(fd, POLLOUT);
+  const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+  if (written >= 0) return written;
+  return errno == EINTR || errno == EAGAIN ? 0 : -1;
+}
+
+}  // namespace host
 
 // ---- Directory look-ups ----
 

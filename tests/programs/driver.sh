@@ -1,7 +1,8 @@
 # The table driver for the programs' tests; sourced by each *_cases.sh script.
 #
 # Usage of a case script: bash show_cases.sh PROGRAM [SOURCE_DIR]
-# KV_RUNNER, when set, is put in front of the program (for example wine).
+# KV_RUNNER, when set, is put in front of the program (for example wine). Each script holds its
+# program's table of cases and, behind it, the program's fault cases.
 #
 # A case is one line:
 #   check STATUS 'ARGUMENTS' 'FILES' 'EXPECTED'
@@ -10,6 +11,7 @@
 # output. BYTES and EXPECTED are printf %b texts (\x0d\x0a, \r\n), or @PATH for the bytes of a file
 # under SOURCE_DIR. After a case, expect_file NAME BYTES and expect_no_file NAME look at what the
 # run left behind. Cases that need more set-up use begin_case, put and expect_run themselves.
+# $worked, $listing, $clues, $sections and $first_grid_row are the worked example and parts of it.
 # On a mismatch the expected and actual bytes are shown as hex dumps side by side.
 #
 # KV_HOST=windows says that the programs are Windows programs (run under KV_RUNNER, Wine): case
@@ -36,6 +38,20 @@ bytes_of() {
     *) printf '%b' "$1" ;;
   esac
 }
+
+# BYTES texts of parts of the worked example, read from its files under examples/: the bytes of
+# FILE from offset FROM on, COUNT of them, each as \xHH.
+example_part() {
+  od -An -tx1 -v -j "$2" -N "$3" "$SOURCE_DIR/examples/$1" | tr -d ' \n' | sed 's/../\\x&/g'
+}
+worked=@examples/kelvo.anl # the puzzle file: 19 clue bytes and one cell grid of 3 bytes
+listing=@examples/kelvo.tx1 # its listing: 69 bytes of clue sections, then the grid block
+clues=$(example_part kelvo.anl 0 19)
+sections=$(example_part kelvo.tx1 0 69)
+first_grid_row=$(example_part kelvo.tx1 69 10)
+# A name is cut to 72 bytes.
+name72=$(printf 'n%.0s' {1..72})
+name80=$(printf 'n%.0s' {1..80})
 
 # Ends the case before, and starts a new one in a fresh, empty directory.
 begin_case() {
@@ -138,6 +154,164 @@ has_attribute() {
   shown=$($RUNNER attrib "$2" 2>/dev/null)
   shown=${shown%%:\\*}
   [[ ${shown%?} == *"${1^^}"* ]]
+}
+
+# ---- Faults from outside: a keyboard break while the program waits on a FIFO, inputs it cannot
+# read, outputs it cannot write ----
+
+# Whether the fault cases can run here, and if not, says so. They send signals to the program's
+# own process and watch it through /proc: they need a Linux build run directly, not one run
+# through KV_RUNNER.
+faults_run_here() {
+  [ -z "$RUNNER" ] && [ -r /proc/self/stat ] && return 0
+  echo "skipped: the fault cases need the program run directly on Linux"
+  return 1
+}
+
+# Starts the program in the background with the case's standard output and error in files, its pid
+# in $running. A non-interactive bash starts a background job with SIGINT ignored, and the
+# programs keep a break that came in ignored ignored (as a background job should); so the program
+# is started through env --default-signal=INT, which gives it SIGINT at its default again.
+start_program() {
+  env --default-signal=INT $RUNNER "$PROGRAM" "$@" >stdout.actual 2>stderr.actual </dev/null &
+  running=$!
+}
+
+# Waits until the running program sleeps: after every byte handed to it has been taken from the
+# FIFO, the only place where it sleeps is its wait for more. Gives up after 10 seconds.
+# The cases open their end of a FIFO for reading and writing (exec 3<>FIFO), which on Linux never
+# waits for the other end, so a program that died early cannot hang the case.
+wait_until_asleep() {
+  local state tries=0
+  while [ $tries -lt 1000 ]; do
+    state=$(sed -n 's/^[0-9]* (.*) \([A-Z]\).*/\1/p' "/proc/$running/stat" 2>/dev/null)
+    [ "$state" = S ] && return 0
+    sleep 0.01
+    tries=$((tries + 1))
+  done
+  fail "the program never waited for more input"
+}
+
+# Waits up to 10 seconds for the running program to end, then kills it; gives its exit status.
+wait_for_end() {
+  local tries=0
+  while kill -0 "$running" 2>/dev/null && [ $tries -lt 1000 ]; do
+    sleep 0.01
+    tries=$((tries + 1))
+  done
+  if kill -0 "$running" 2>/dev/null; then
+    fail "the program did not end"
+    kill -KILL "$running"
+  fi
+  wait "$running"
+}
+
+# Checks how a run ended: its exit status ACTUAL against STATUS, its standard output (in
+# stdout.actual) against EXPECTED unless that is -, and that its error stream stayed empty.
+check_ending() {
+  local what=$1 status=$2 actual=$3 expected=$4
+  [ "$actual" -eq "$status" ] || fail "$what: exit status $actual, expected $status"
+  if [ "$expected" != - ]; then
+    bytes_of "$expected" >stdout.expected
+    compare_bytes stdout.expected stdout.actual "standard output"
+  fi
+  [ -s stderr.actual ] && fail "$what: wrote to the error stream: $(head -c 200 stderr.actual)"
+}
+
+# Sends SIGINT to the running program and checks how it ended and what it wrote.
+break_and_expect() {
+  wait_until_asleep
+  kill -INT "$running"
+  wait_for_end
+  check_ending "after the break" "$1" $? "$2"
+}
+
+# Runs COMMAND... with the rights of an ordinary user: as it is when this script is not run by
+# root, through setpriv as nobody (user and group 65534) when it is. Gives 1 when neither can be
+# done here.
+as_ordinary_user() {
+  if [ "$(id -u)" -ne 0 ]; then
+    "$@"
+  elif command -v setpriv >/dev/null &&
+    setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$PROGRAM" 2>/dev/null; then
+    setpriv --reuid=65534 --regid=65534 --clear-groups "$@"
+  else
+    return 1
+  fi
+}
+
+# A file that an ordinary user cannot read, in a directory that an ordinary user may enter.
+put_unreadable() {
+  chmod 0755 "$WORK" .
+  put "$1" "$2"
+  chmod 0000 "$1"
+}
+
+# Runs the program as an ordinary user and checks its status and standard output, or says why it
+# cannot.
+expect_run_as_ordinary_user() {
+  local status=$1 arguments=$2 expected=$3
+  if ! as_ordinary_user true; then
+    echo "skipped (line $case_line): no ordinary user to run as"
+    return
+  fi
+  eval "set -- $arguments"
+  as_ordinary_user $RUNNER "$PROGRAM" "$@" >stdout.actual 2>stderr.actual </dev/null
+  check_ending "as an ordinary user" "$status" $? "$expected"
+}
+
+# Runs the program with standard output a pipe whose reader has already gone, and checks that it
+# ends with STATUS rather than by SIGPIPE.
+expect_run_into_closed_pipe() {
+  local status=$1 arguments=$2 actual
+  eval "set -- $arguments"
+  exec 5> >(:)
+  wait $!
+  $RUNNER "$PROGRAM" "$@" >&5 2>stderr.actual </dev/null
+  actual=$?
+  exec 5>&-
+  check_ending "into a closed pipe" "$status" "$actual" -
+}
+
+# Runs the program with standard output /dev/full and checks its exit status.
+expect_run_into_full_disk() {
+  local status=$1 arguments=$2
+  eval "set -- $arguments"
+  $RUNNER "$PROGRAM" "$@" >/dev/full 2>stderr.actual </dev/null
+  check_ending "into /dev/full" "$status" $? -
+}
+
+# Waits up to 10 seconds until FILE holds at least SIZE bytes.
+wait_for_bytes() {
+  local tries=0
+  while [ "$(stat -c %s "$1" 2>/dev/null || echo 0)" -lt "$2" ] && [ $tries -lt 1000 ]; do
+    sleep 0.01
+    tries=$((tries + 1))
+  done
+}
+
+# Opens FIFO NAME on descriptor 3 for reading and writing and fills it until a write would wait;
+# how many bytes it holds is in $filled. A program that writes into it then waits for room.
+fill_fifo() {
+  exec 3<>"$1"
+  dd if=/dev/zero of="$1" bs=4096 count=1024 oflag=nonblock 2>dd.log
+  filled=$(sed -n 's/^\([0-9]*\) bytes.*/\1/p' dd.log)
+}
+
+# Sends SIGINT to the running program while it waits for room in the FIFO that fill_fifo filled,
+# then reads the FIFO out: the zero bytes that filled it must be followed by EXPECTED, the bytes
+# that the program still held, and the program must end with status 255 and print nothing.
+break_and_expect_in_fifo() {
+  local expected=$1
+  wait_until_asleep
+  kill -INT "$running"
+  bytes_of "$expected" >held.expected
+  timeout 10 head -c $((filled + $(wc -c <held.expected))) <&3 >fifo.actual
+  wait_for_end
+  check_ending "after the break" 255 $? ''
+  { head -c "$filled" /dev/zero; cat held.expected; } >fifo.expected
+  compare_bytes fifo.expected fifo.actual "what reached the FIFO"
+  exec 3>&-
 }
 
 # Prints the closing count and gives the script's exit status.

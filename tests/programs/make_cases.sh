@@ -1,13 +1,7 @@
 # kv_make, run as a user runs it. Usage: bash make_cases.sh KV_MAKE [SOURCE_DIR]
 source "$(dirname "${BASH_SOURCE[0]}")/driver.sh"
 
-listing=@examples/kelvo.tx1
-worked=@examples/kelvo.anl
-clues='\x04\x03\x02\x02\x01\x01\x01\x02\x01\x02\x01\x03\x01\x01\x01\x01\x02\x01\x01'
-square='\x81\xa0'
-row1="$square$square$square$square\x202\xa51"  # file contents are words: no literal blank
-name72=$(printf 'n%.0s' {1..72})
-name80=$(printf 'n%.0s' {1..80})
+row1=$(example_part kelvo.tx1 7 12) # the first row line, without its line end
 
 #     status args                       files                       standard output
 check 0   ''                            "kelvo.tx1=$listing"        ''
@@ -52,7 +46,7 @@ check 0   'p.tx1 q.anl'                 "p.tx1=[4x3]\r\n$row1\r\n\x1a$row1\r\n\x
 expect_file q.anl '\x04\x03\x02\x02\x01\x00\x00\x00\x00\x00\x00'
 # A bare CR as the last byte ends the last line. "$" takes the digits 0 to 9, A to F and a to f
 # only: "$g" and "$1G" are no numbers and give 0, "$Ff" gives 255.
-check 0   'p.tx1 q.anl'                 "p.tx1=[2x1]\r\n$square$square\x20\$g\xa5\$1G\xa5\$Ff\r\n\x201\x202\r" ''
+check 0   'p.tx1 q.anl'                 "p.tx1=[2x1]\r\n\x81\xa0\x81\xa0\x20\$g\xa5\$1G\xa5\$Ff\r\n\x201\x202\r" ''
 expect_file q.anl '\x02\x01\x03\x00\x00\xff\x01\x01\x01\x02'
 
 # Beyond the limits: refused before the puzzle file is touched.
@@ -101,6 +95,76 @@ if on_windows; then
     expect_file p.anl "$worked"
   fi
   check_typed 255 'PROG p.tx1 P.TX1'   "p.tx1=$listing"            ''
+fi
+
+# ---- Faults from outside ----
+# Every refusal, and a break, leaves an existing puzzle file as it was.
+if faults_run_here; then
+  # A break while the program waits for the rest of the listing: status 255, nothing printed, and
+  # the puzzle file untouched, since it is created only once the listing has been read whole.
+  begin_case 0
+  put p.anl "$worked"
+  mkfifo p.tx1
+  start_program p.tx1 p.anl
+  exec 3<>p.tx1
+  printf '[4x3]\r\n\x81\xa0\x81\xa0\x81\xa0\x81\xa0 2\xa51\r\n' >&3
+  break_and_expect 255 ''
+  exec 3>&-
+  expect_file p.anl "$worked"
+
+  # A break while the program waits for a reader of the puzzle file, a FIFO: status 255.
+  begin_case 0
+  put p.tx1 "$listing"
+  mkfifo p.anl
+  start_program p.tx1 p.anl
+  break_and_expect 255 ''
+  expect_file p.tx1 "$listing"
+
+  # A break while the program, closing the puzzle file, a full FIFO, waits for room to write out
+  # what it buffered: those bytes still go out whole, and the status is 255.
+  begin_case 0
+  put p.tx1 "$listing"
+  mkfifo p.anl
+  fill_fifo p.anl
+  start_program p.tx1 p.anl
+  break_and_expect_in_fifo "$clues"
+  expect_file p.tx1 "$listing"
+
+  # A listing that cannot be opened: a directory, a path through a missing directory or through a
+  # file, and one that an ordinary user may not read.
+  begin_case; mkdir d; put p.anl "$worked"; expect_run 255 'd p.anl' 'No "d".'
+  expect_file p.anl "$worked"
+  check 255 'gone/p.tx1 p.anl' "p.anl=$worked" 'No "gone/p.tx1".'
+  expect_file p.anl "$worked"
+  check 255 'p.anl/p.tx1 p.anl' "p.anl=$worked" 'No "p.anl/p.tx1".'
+  expect_file p.anl "$worked"
+  begin_case 0
+  put p.anl "$worked"
+  put_unreadable p.tx1 "$listing"
+  expect_run_as_ordinary_user 255 'p.tx1 p.anl' 'No "p.tx1".'
+  expect_file p.anl "$worked"
+
+  # A puzzle file that an ordinary user may not write: reported, and left as it was.
+  begin_case 0
+  put p.tx1 "$listing"
+  put_unreadable p.anl "$worked"
+  chmod 0444 p.anl
+  expect_run_as_ordinary_user 255 'p.tx1 p.anl' "Can't write \"p.anl\".\r\n"
+  expect_file p.anl "$worked"
+
+  # Its messages into a full disk or a closed pipe: the status they would have had.
+  begin_case 0
+  expect_run_into_full_disk 255 'gone.tx1 p.anl'
+  begin_case 0
+  expect_run_into_closed_pipe 255 'gone.tx1 p.anl'
+  begin_case 0
+  put p.tx1 "$listing"
+  expect_run_into_closed_pipe 255 'p.tx1 nowhere/p.anl'
+  # A successful run prints nothing, so a full disk on standard output changes nothing.
+  begin_case 0
+  put p.tx1 "$listing"
+  expect_run_into_full_disk 0 'p.tx1 p.anl'
+  expect_file p.anl "$clues"
 fi
 
 report

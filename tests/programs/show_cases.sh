@@ -1,13 +1,6 @@
 # kv_show, run as a user runs it. Usage: bash show_cases.sh KV_SHOW [SOURCE_DIR]
 source "$(dirname "${BASH_SOURCE[0]}")/driver.sh"
 
-worked=@examples/kelvo.anl
-listing=@examples/kelvo.tx1
-clues='\x04\x03\x02\x02\x01\x01\x01\x02\x01\x02\x01\x03\x01\x01\x01\x01\x02\x01\x01'
-sections='[4x3]\r\n\x81\xa0\x81\xa0\x81\xa0\x81\xa0 2\xa51\r\n\x81\xa0\x81\xa0\x81\xa0\x81\xa0 1\r\n\x81\xa0\x81\xa0\x81\xa0\x81\xa0 1\xa52\r\n 3 1 1 1\r\n       1\r\n\r\n'
-name72=$(printf 'n%.0s' {1..72})
-name80=$(printf 'n%.0s' {1..80})
-
 #     status args              files                     standard output
 check 0   'p.anl'              "p.anl=$worked"           "$listing"
 check 0   ''                   "kelvo.anl=$worked"       "$listing"
@@ -27,7 +20,7 @@ check 0   'p'                  'p=\x00\x00'              '[0x0]\r\n\r\n'
 check 255 'p'                  'p='                      ''
 check 255 'p'                  'p=\x04'                  ''
 check 255 'p'                  "p=${clues%????}"         ''
-check 255 'p'                  "p=${clues}\xd0\x80"      "${sections}\x81\xa1\x81\xa1\x81\x45\x81\xa1\r\n\x81\xa1\x81\x45\x81\x45\x81\x45\r\n"
+check 255 'p'                  "p=${clues}\xd0\x80"      "${sections}${first_grid_row}\x81\xa1\x81\x45\x81\x45\x81\x45\r\n"
 check 255 'p'                  'p=\x00\x01\x00\x09'      '[0x1]\r\n \r\n\r\n'
 check 255 'p'                  'p=\x29'                  'Too large "p".\r\n'
 check 255 'p'                  'p=\x00\x2d\x00'          'Too large "p".\r\n'
@@ -133,6 +126,89 @@ if on_windows; then
   done
   cmp -s whole out || fail "break: $(wc -c <out) bytes of the listing's $(wc -c <whole) written"
   [ "$status" -eq 255 ] || fail "break: exit status $status, expected 255"
+fi
+
+# ---- Faults from outside ----
+if faults_run_here; then
+  # A break while the program waits for the rest of the puzzle file: what it had produced, the
+  # clue sections and the grid line of the row it had read, is in the file, and the status is 255.
+  begin_case 0
+  mkfifo p
+  start_program p
+  exec 3<>p
+  printf "${clues}\xd0" >&3
+  break_and_expect 255 "${sections}${first_grid_row}"
+  exec 3>&-
+
+  # A break while the program waits for a writer to open the FIFO: nothing, status 255.
+  begin_case 0
+  mkfifo p
+  start_program p
+  break_and_expect 255 ''
+
+  # Started with SIGINT ignored, as a background job is, the program lets a break pass by and
+  # prints the whole listing once the FIFO brings the rest.
+  begin_case 0
+  mkfifo p
+  $RUNNER "$PROGRAM" p >stdout.actual 2>stderr.actual </dev/null &
+  running=$!
+  exec 3<>p
+  printf "${clues}\xd0" >&3
+  wait_until_asleep
+  kill -INT "$running"
+  sleep 0.1
+  printf '\x80\xb0' >&3
+  exec 3>&-
+  wait_for_end
+  check_ending "a break ignored" 0 $? "$listing"
+
+  # A file that an ordinary user may not read cannot be opened.
+  begin_case 0
+  put_unreadable p "$worked"
+  expect_run_as_ordinary_user 255 'p' 'No "p".\r\n'
+
+  # A path through a missing directory, and one through a file.
+  check 255 'gone/p.anl' '' 'No "gone/p.anl".\r\n'
+  check 255 'p/q.anl' "p=$worked" 'No "p/q.anl".\r\n'
+
+  # The missing-file message into a full disk or a closed pipe: still 255.
+  begin_case 0
+  expect_run_into_full_disk 255 'gone'
+  begin_case 0
+  expect_run_into_closed_pipe 255 'gone'
+
+  # A whole small listing, held in the buffer to the end, whose last write-out fails: 255.
+  begin_case 0
+  put p "$clues"
+  expect_run_into_closed_pipe 255 'p'
+  begin_case 0
+  put p "$clues"
+  expect_run_into_full_disk 255 'p'
+
+  # Onto a pseudo-terminal, the everyday case (its output processing off, so that the bytes come
+  # through as written): each grid block shows as soon as it is made, while the program still
+  # waits for the rest of its file.
+  if command -v script >/dev/null; then
+    begin_case 0
+    mkfifo p
+    script -qfec "stty -opost; exec '$PROGRAM' p" /dev/null >stdout.actual 2>stderr.actual \
+      </dev/null &
+    running=$!
+    exec 3<>p
+    printf "${clues}\xd0\x80\xb0" >&3
+    bytes_of "$listing" >shown.expected
+    wait_for_bytes stdout.actual "$(wc -c <shown.expected)"
+    compare_bytes shown.expected stdout.actual "the terminal, before the file's end"
+    printf '\xff\x00\x10' >&3
+    exec 3>&-
+    wait_for_end
+    check_ending "onto a terminal" 0 $? -
+    printf '\x81\xa1\x81\xa1\x81\xa1\x81\xa1\r\n\x81\x45\x81\x45\x81\x45\x81\x45\r\n%b' \
+      '\x81\x45\x81\x45\x81\x45\x81\xa1\r\n\r\n' >>shown.expected
+    compare_bytes shown.expected stdout.actual "the terminal"
+  else
+    echo "skipped (line $LINENO): no script command for a pseudo-terminal"
+  fi
 fi
 
 report

@@ -6,12 +6,12 @@ name_error="File name error !\r\n$usage"
 format_error="File format error !\r\n$usage"
 no_data="No data error !\r\n$usage"
 write_error="File write error !\r\n$usage"
+kept='keep\x00me' # a widened file from before, to be left as it was
 # A record file of one record, bytes 0x01 to 0xA2, and its widened file.
 one="\x01$(printf '\\x%02x' {1..162})"
 wide="$one$(printf '\\x00%.0s' {1..60})"
 n60=$(printf 'n%.0s' {1..60})
 n61=$(printf 'n%.0s' {1..61})
-n72=$(printf 'n%.0s' {1..72})
 
 # rec: the count byte COUNT, then SIZE - 1 random bytes; nothing at all for SIZE 0.
 make_record_file() {
@@ -73,8 +73,8 @@ check 0   ''                      "rec=$one"              "$name_error"
 check 0   'kv_widen.tmp'          "kv_widen.tmp=$one"     "$name_error"
 expect_file kv_widen.tmp "$one"
 check 0   'rec rec'               "rec=$one"              "$name_error"
-check 0   "${n72}x ${n72}y"       "$n72=$one"             "$name_error"
-expect_file "$n72" "$one"
+check 0   "${name72}x ${name72}y" "$name72=$one"          "$name_error"
+expect_file "$name72" "$one"
 check 0   'rec'                   "rec=$one"              ''
 expect_file kv_widen.tmp "$wide"
 check 0   'rec out extra'         "rec=$one"              ''
@@ -94,7 +94,7 @@ expect_file out "$wide"
 check 0   'gone out'              ''                      "gone not found !\r\n$usage"
 check 0   "$n60"                  ''                      "$n60 not found !\r\n$usage"
 check 0   "$n61"                  ''                      "$n61 not found \r\n$usage"
-check 0   "${n72}more"            ''                      "$n72\r\n$usage"
+check 0   "${name72}more"         ''                    "$name72\r\n$usage"
 
 # Only a regular file is found, reached through links too; hidden and read-only ones as well.
 begin_case; mkdir d;                   expect_run 0 'd out' "d not found !\r\n$usage"
@@ -122,14 +122,14 @@ fi
 rm -f rec
 
 # A refused run leaves an existing WRITEFILE as it was.
-check 0   'gone out'              'out=keep\x00me'                 "gone not found !\r\n$usage"
-expect_file out 'keep\x00me'
-check 0   'rec out'               'rec=\x01 out=keep\x00me'        "$format_error"
-expect_file out 'keep\x00me'
-check 0   'rec out'               'rec=\x00 out=keep\x00me'        "$no_data"
-expect_file out 'keep\x00me'
-check 0   'rec out'               'rec= out=keep\x00me'            "$format_error"
-expect_file out 'keep\x00me'
+check 0   'gone out'              "out=$kept"                 "gone not found !\r\n$usage"
+expect_file out "$kept"
+check 0   'rec out'               "rec=\x01 out=$kept"        "$format_error"
+expect_file out "$kept"
+check 0   'rec out'               "rec=\x00 out=$kept"        "$no_data"
+expect_file out "$kept"
+check 0   'rec out'               "rec= out=$kept"            "$format_error"
+expect_file out "$kept"
 
 # A widened file that cannot be written whole: status 255.
 check 255 'rec /dev/full'         "rec=$one"              "$write_error"
@@ -157,6 +157,70 @@ if on_windows; then
   check 0   'NUL out'             ''                      "NUL not found !\r\n$usage"
   expect_no_file out
   check_typed 255 'PROG rec no\such\out' "rec=$one"        "$write_error"
+fi
+
+# ---- Faults from outside ----
+# Every refusal, and a break, leaves an existing widened file as it was.
+if faults_run_here; then
+  # A break while the program waits for a reader of the widened file, a FIFO: status 255, and the
+  # record file as it was.
+  begin_case 0
+  put rec "$one"
+  mkfifo out
+  start_program rec out
+  break_and_expect 255 ''
+  expect_file rec "$one"
+
+  # A break while the program, closing the widened file, a full FIFO, waits for room to write out
+  # what it buffered: the whole widened record still goes out, and the status is 255.
+  begin_case 0
+  put rec "$one"
+  mkfifo out
+  fill_fifo out
+  start_program rec out
+  break_and_expect_in_fifo "$wide"
+  expect_file rec "$one"
+
+  # A record file that is no regular file or cannot be reached.
+  begin_case; mkdir d; put out "$kept"; expect_run 0 'd out' "d not found !\r\n$usage"
+  expect_file out "$kept"
+  check 0 'gone/rec out' "out=$kept" "gone/rec not found !\r\n$usage"
+  expect_file out "$kept"
+  check 0 'out/rec out' "out=$kept" "out/rec not found !\r\n$usage"
+  expect_file out "$kept"
+  check 0 '/dev/zero out' "out=$kept" "/dev/zero not found !\r\n$usage"
+  expect_file out "$kept"
+  check 0 'rec rec' "rec=$one" "$name_error"
+  expect_file rec "$one"
+
+  # A record file that an ordinary user may not read: found, but it cannot be opened.
+  begin_case 0
+  put out "$kept"
+  put_unreadable rec "$one"
+  expect_run_as_ordinary_user 0 'rec out' "File open error !\r\n$usage"
+  expect_file out "$kept"
+
+  # A widened file that an ordinary user may not write: reported, and left as it was.
+  begin_case 0
+  put rec "$one"
+  put_unreadable out "$kept"
+  chmod 0444 rec out
+  expect_run_as_ordinary_user 255 'rec out' "$write_error"
+  expect_file out "$kept"
+
+  # Messages into a full disk or a closed pipe: the status they would have had.
+  begin_case 0
+  expect_run_into_full_disk 0 'gone out'
+  begin_case 0
+  expect_run_into_closed_pipe 0 'gone out'
+  begin_case 0
+  put rec "$one"
+  expect_run_into_closed_pipe 255 'rec /dev/full'
+  # A successful run prints nothing, so a full disk on standard output changes nothing.
+  begin_case 0
+  put rec "$one"
+  expect_run_into_full_disk 0 'rec out'
+  expect_file out "$wide"
 fi
 
 report

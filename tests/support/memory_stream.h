@@ -12,7 +12,7 @@
 
 #include "platform/stream.h"
 
-namespace kv::testing {
+namespace kv::test_kit {
 
 // Hands out `bytes` in pieces of at most `piece` bytes, then reports `last` (the end, or an error
 // that strikes right behind the bytes).
@@ -22,7 +22,7 @@ class MemoryInput final : public Input {
                        std::size_t piece = std::numeric_limits<std::size_t>::max())
       : bytes_(bytes), last_(last), piece_(piece) {}
 
-  std::size_t consumed() const { return offset_ - (window().size() - next()); }
+  std::size_t consumed() const { return offset_ - bytes_at_hand(); }
 
  private:
   ReadStatus refill(std::span<const std::uint8_t>& window) override {
@@ -82,6 +82,6 @@ class MemoryOutput final : public Output {
   bool failed_ = false;
 };
 
-}  // namespace kv::testing
+}  // namespace kv::test_kit
 
 #endif  // KELVO_TESTS_SUPPORT_MEMORY_STREAM_H_

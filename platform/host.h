@@ -1,0 +1,56 @@
+// Inside the host layer: the system calls that each host source implements for files.cc, which
+// builds the files and standard output on them. Nothing outside platform/ includes this.
+#ifndef KELVO_PLATFORM_HOST_H_
+#define KELVO_PLATFORM_HOST_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+// The host's BufferGuard, from posix/ or windows/ (the build puts one of them on the include
+// path): held while a buffer that a keyboard break writes out is changed or written out.
+#include "buffer_guard.h"
+#include "platform/file_name.h"
+#include "platform/platform.h"
+#include "platform/stream.h"
+
+namespace kv::platform {
+
+// Writes out what standard output and the file being written buffer, each unless a write to it
+// failed before, without waiting on the host. Called by the host's break handling only, which
+// ends the process right after.
+void write_out_for_break();
+
+// Writes out what standard output and the file being written buffer, the way flush() does.
+void flush_outputs();
+
+namespace host {
+
+std::intptr_t standard_output_handle();
+
+// Opens an existing file for reading: a regular file, a pipe or a character device, not a
+// directory. Not open when it cannot be opened.
+FileHandle open_for_reading(const FileName& name);
+
+// Creates `name`, or truncates an existing file in place, for writing. Not open when it cannot
+// be opened, and an existing file then stays as it was.
+FileHandle create_for_writing(const FileName& name);
+
+// Closes an open file; false when the host reports a failure.
+bool close(std::intptr_t file);
+
+// Reads the next bytes into `buffer`, waiting for them as long as it takes: kByte with `got` (at
+// least 1) bytes read, or kEnd, or kError.
+ReadStatus read_some(std::intptr_t file, std::span<std::uint8_t> buffer, std::size_t& got);
+
+enum class Wait : std::uint8_t { kMayWait, kNever };
+
+// Writes the front of `bytes`: how many bytes were written, 0 when the write is to be tried again
+// (interrupted, or the file not ready), or -1 when it failed. With Wait::kMayWait it first waits
+// until the file can take bytes; Wait::kNever is for a break, which must not wait.
+std::ptrdiff_t write_some(std::intptr_t file, std::span<const std::uint8_t> bytes, Wait wait);
+
+}  // namespace host
+}  // namespace kv::platform
+
+#endif  // KELVO_PLATFORM_HOST_H_
