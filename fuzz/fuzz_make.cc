@@ -68,8 +68,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t mix = std::hash<std::string_view>{}(text);
   const std::size_t piece = 1 + (mix >> 32) % 300;
 
-  // The number rule on the whole input.
+  // The number rule on the whole input, and on each byte of its front alone, behind a sign and
+  // behind a "$", so that every input tries the digits of both bases.
   KV_FUZZ_CHECK(kv::read_number(bytes_of(text)) == kv::fuzz::reference_number(text));
+  for (std::size_t i = 0; i < size && i < 16; ++i) {
+    for (std::string_view front : {"", "-", "$", " +$1"}) {
+      const std::string number = std::string(front) + text[i];
+      KV_FUZZ_CHECK(kv::read_number(bytes_of(number)) == kv::fuzz::reference_number(number));
+    }
+  }
 
   // The line rule: every line the reader takes, and the empty ones behind the text.
   const kv::fuzz::ReferenceText lines = kv::fuzz::reference_text(text, false);
