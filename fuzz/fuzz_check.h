@@ -63,8 +63,8 @@ inline bool column_fields_fit(const Puzzle& puzzle) {
 
 // Standard output as the cores meet it: keeps what is written, fails every write once `capacity`
 // bytes would be exceeded (keeping the bytes that fitted), and lends room of at most `room_limit`
-// bytes to build bytes in place. With a limit chosen by the input, a grid goes out whole, line by
-// line into the room, or line by line through write(), whichever the printer decides.
+// bytes to build bytes in place. With a limit chosen by the input, a grid goes out whole into the
+// room or line by line through write(), whichever the printer decides.
 class LendingOutput final : public Output {
  public:
   LendingOutput(std::size_t capacity, std::size_t room_limit)

@@ -6,7 +6,7 @@
 // - the listing and the outcome are the reference printer's, for the whole file and for files
 //   cut short at points the input picks (every point of a short file), ended by the end of the
 //   file or by a failed read; whether the file comes whole or in pieces, and whether the output
-//   lends no room, room for a line, or room for a whole grid block;
+//   lends no room, room for less than a grid block, or room for whole grid blocks;
 // - the listing of a file cut short is the front of the whole file's listing;
 // - a write that fails part-way leaves exactly the front of the listing, and the printer stops;
 // - every line ends in CR LF, and none is longer than a listing line can be;
@@ -54,7 +54,7 @@ void check_printer(std::string_view file, ReadStatus last, std::size_t piece,
   KV_FUZZ_CHECK(outcome == expected.outcome);
 }
 
-// Room for nothing, for about a line, for a grid block or for everything, as `choice` picks.
+// Room for nothing, for up to a line or a grid block, or for everything, as `choice` picks.
 std::size_t room_limit_of(std::size_t choice) {
   switch (choice % 4) {
     case 0:

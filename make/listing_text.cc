@@ -3,9 +3,6 @@
 namespace kv {
 namespace {
 
-constexpr std::uint8_t kCarriageReturn = 0x0D;
-constexpr std::uint8_t kLineFeed = 0x0A;
-
 // The value of a digit in `base` (10 or 16), or nothing.
 std::optional<std::uint8_t> digit_value(std::uint8_t byte, unsigned base) {
   if (byte >= '0' && byte <= '9') return static_cast<std::uint8_t>(byte - '0');

@@ -4,12 +4,8 @@
 #include "platform/exit_status.h"
 #include "platform/platform.h"
 #include "puzzle/listing.h"
+#include "puzzle/name_messages.h"
 #include "puzzle/puzzle_format.h"
-
-namespace {
-constexpr std::string_view kDefaultListingName = "kelvo.tx1";
-constexpr std::string_view kDefaultPuzzleName = "kelvo.anl";
-}  // namespace
 
 int main(int argc, char** argv) {
   using namespace kv;
@@ -28,7 +24,7 @@ int main(int argc, char** argv) {
   // 3. Open the listing. The missing-file message has no line end: scripts may match it so.
   platform::InputFile listing;
   if (!listing.open(listing_name)) {
-    write_name_message(out, "No ", listing_name, ".", false);
+    write_name_message(out, kNoFile, listing_name, MessageEnd::kNoLineEnd);
     platform::exit_process(kExitFailure);
   }
 
@@ -41,10 +37,10 @@ int main(int argc, char** argv) {
     case MakeOutcome::kRead:
       break;
     case MakeOutcome::kTooLarge:
-      write_name_message(out, "Too large ", listing_name, ".", true);
+      write_name_message(out, kTooLarge, listing_name);
       platform::exit_process(kExitFailure);
     case MakeOutcome::kReadError:
-      write_name_message(out, "Can't read ", listing_name, ".", true);
+      write_name_message(out, kCantRead, listing_name);
       platform::exit_process(kExitFailure);
   }
 
@@ -54,14 +50,14 @@ int main(int argc, char** argv) {
   // 7. Create the puzzle file; an existing file that cannot be opened stays as it was.
   platform::OutputFile puzzle_file;
   if (!puzzle_file.create(puzzle_name)) {
-    write_name_message(out, "Can't write ", puzzle_name, ".", true);
+    write_name_message(out, kCantWrite, puzzle_name);
     platform::exit_process(kExitFailure);
   }
 
   // 8. Write the size and the clue lists, and close it; any failed write or close is reported.
   const bool written = write_clues(puzzle, puzzle_file);
   if (!puzzle_file.close() || !written) {
-    write_name_message(out, "Can't write ", puzzle_name, ".", true);
+    write_name_message(out, kCantWrite, puzzle_name);
     platform::exit_process(kExitFailure);
   }
 

@@ -4,12 +4,19 @@
 #define KELVO_PLATFORM_STREAM_H_
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
 namespace kv {
+
+// Every line that the programs write ends in CR LF, on every host: users' files and scripts
+// expect it so.
+inline constexpr std::uint8_t kCarriageReturn = 0x0D;
+inline constexpr std::uint8_t kLineFeed = 0x0A;
+inline constexpr std::array<std::uint8_t, 2> kLineEnd = {kCarriageReturn, kLineFeed};
 
 enum class ReadStatus : std::uint8_t {
   kByte,   // a byte was read
@@ -103,6 +110,8 @@ class Output {
     return write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   }
   bool write_byte(std::uint8_t byte) { return write(std::span(&byte, 1)); }
+  // Writes `text` and a line end.
+  bool write_line(std::string_view text) { return write(text) && write(kLineEnd); }
 
   // Room for `size` bytes in the output's own buffer, to be filled in place and handed on by
   // commit(size): a writer that can build its bytes there saves copying them. Empty when the

@@ -57,7 +57,7 @@ void ListingLine::append_number(unsigned number) {
   while (count > 0) append(digits[--count]);
 }
 
-void make_size_line(const Puzzle& puzzle, ListingLine& line) {
+void format_size_line(const Puzzle& puzzle, ListingLine& line) {
   line.clear();
   line.append('[');
   line.append_number(puzzle.columns);
@@ -67,7 +67,7 @@ void make_size_line(const Puzzle& puzzle, ListingLine& line) {
   line.end_line();
 }
 
-void make_row_line(std::uint8_t columns, const RowClueList& clues, ListingLine& line) {
+void format_row_line(std::uint8_t columns, const RowClueList& clues, ListingLine& line) {
   line.clear();
   for (std::size_t c = 0; c < columns; ++c) line.append(kWhiteSquare);
   line.append(' ');
@@ -80,7 +80,7 @@ void make_row_line(std::uint8_t columns, const RowClueList& clues, ListingLine& 
   line.end_line();
 }
 
-void make_column_clue_line(const Puzzle& puzzle, std::uint8_t level, ListingLine& line) {
+void format_column_clue_line(const Puzzle& puzzle, std::uint8_t level, ListingLine& line) {
   line.clear();
   for (std::size_t c = 0; c < puzzle.columns; ++c) {
     const ColumnClueList& column = puzzle.column_clues[c];
@@ -96,8 +96,8 @@ void make_column_clue_line(const Puzzle& puzzle, std::uint8_t level, ListingLine
   line.end_line();
 }
 
-void make_grid_line(std::uint8_t columns, std::span<const std::uint8_t> grid_row,
-                    ListingLine& line) {
+void format_grid_line(std::uint8_t columns, std::span<const std::uint8_t> grid_row,
+                      ListingLine& line) {
   line.clear();
   draw_grid_lines(columns, 1, grid_row, line.grow(grid_line_bytes(columns)));
 }
@@ -109,37 +109,20 @@ void draw_grid_block(std::uint8_t columns, std::uint8_t rows, std::span<const st
   std::copy(kLineEnd.begin(), kLineEnd.end(), text.subspan(lines_bytes).begin());
 }
 
-bool write_grid_line(std::uint8_t columns, std::span<const std::uint8_t> grid_row,
-                     ListingLine& line, Output& out) {
-  const std::size_t size = grid_line_bytes(columns);
-  if (const std::span<std::uint8_t> room = out.room(size); room.size() == size) {
-    draw_grid_lines(columns, 1, grid_row, room);
-    return out.commit(size);
-  }
-  make_grid_line(columns, grid_row, line);
-  return out.write(line.bytes());
-}
-
 bool write_clue_sections(const Puzzle& puzzle, Output& out) {
   ListingLine line;
-  make_size_line(puzzle, line);
+  format_size_line(puzzle, line);
   if (!out.write(line.bytes())) return false;
   for (std::size_t r = 0; r < puzzle.rows; ++r) {
-    make_row_line(puzzle.columns, puzzle.row_clues[r], line);
+    format_row_line(puzzle.columns, puzzle.row_clues[r], line);
     if (!out.write(line.bytes())) return false;
   }
   const std::uint8_t levels = clue_levels(puzzle);
   for (std::uint8_t level = 1; level <= levels; ++level) {
-    make_column_clue_line(puzzle, level, line);
+    format_column_clue_line(puzzle, level, line);
     if (!out.write(line.bytes())) return false;
   }
   return out.write(kLineEnd);
-}
-
-bool write_name_message(Output& out, std::string_view opening, const FileName& name,
-                        std::string_view closing, bool line_end) {
-  return out.write(opening) && out.write("\"") && out.write(name.view()) && out.write("\"") &&
-         out.write(closing) && (!line_end || out.write(kLineEnd));
 }
 
 }  // namespace kv

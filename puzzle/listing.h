@@ -8,6 +8,10 @@
 //   <W squares or dots>*H     one grid block per cell grid, each followed by an empty line
 //
 // Every line ends in CR LF; nothing else outside the symbols below is a control byte.
+//
+// kv_make's reader of the layout is make/make.h: it takes only the size line, the row clues and
+// the column clue lines, and bears with typed text. How it cuts lines and reads numbers is
+// make/listing_text.h.
 #ifndef KELVO_PUZZLE_LISTING_H_
 #define KELVO_PUZZLE_LISTING_H_
 
@@ -18,17 +22,18 @@
 #include <span>
 #include <string_view>
 
-#include "platform/file_name.h"
 #include "platform/stream.h"
 #include "puzzle/puzzle_format.h"
 
 namespace kv {
 
+// kv_make reads this listing when no name is given.
+inline constexpr std::string_view kDefaultListingName = "kelvo.tx1";
+
 inline constexpr std::array<std::uint8_t, 2> kWhiteSquare = {0x81, 0xA0};  // a picture area cell
 inline constexpr std::array<std::uint8_t, 2> kBlackSquare = {0x81, 0xA1};  // a filled cell
 inline constexpr std::array<std::uint8_t, 2> kMiddleDot = {0x81, 0x45};    // an empty cell
 inline constexpr std::uint8_t kClueSeparator = 0xA5;  // halfwidth middle dot between row clues
-inline constexpr std::array<std::uint8_t, 2> kLineEnd = {0x0D, 0x0A};
 // A column field is two bytes wide, right under the white square of its column.
 inline constexpr std::size_t kColumnFieldBytes = 2;
 
@@ -59,12 +64,13 @@ class ListingLine {
   std::size_t size_ = 0;
 };
 
-void make_size_line(const Puzzle& puzzle, ListingLine& line);
-void make_row_line(std::uint8_t columns, const RowClueList& clues, ListingLine& line);
+// Each formats one line of kv_show's listing into `line`, which it clears first, line end included.
+void format_size_line(const Puzzle& puzzle, ListingLine& line);
+void format_row_line(std::uint8_t columns, const RowClueList& clues, ListingLine& line);
 // `level` counts from 1.
-void make_column_clue_line(const Puzzle& puzzle, std::uint8_t level, ListingLine& line);
-void make_grid_line(std::uint8_t columns, std::span<const std::uint8_t> grid_row,
-                    ListingLine& line);
+void format_column_clue_line(const Puzzle& puzzle, std::uint8_t level, ListingLine& line);
+void format_grid_line(std::uint8_t columns, std::span<const std::uint8_t> grid_row,
+                      ListingLine& line);
 
 // The bytes of a line of a grid block, line end included: a symbol of two bytes for each column.
 constexpr std::size_t grid_line_bytes(std::size_t columns) {
@@ -81,19 +87,9 @@ constexpr std::size_t grid_block_bytes(std::size_t columns, std::size_t rows) {
 void draw_grid_block(std::uint8_t columns, std::uint8_t rows, std::span<const std::uint8_t> grid,
                      std::span<std::uint8_t> text);
 
-// Writes the line of one grid row to `out`: drawn straight into the output's room when it offers
-// some, otherwise made in `line` and written. False when the write failed.
-bool write_grid_line(std::uint8_t columns, std::span<const std::uint8_t> grid_row,
-                     ListingLine& line, Output& out);
-
 // Writes the size line, the row lines, the column clue lines and the empty line behind them;
 // false when a write failed.
 bool write_clue_sections(const Puzzle& puzzle, Output& out);
-
-// A one-line message about a file: `opening`, the name in double quotes, `closing`, and a line
-// end if `line_end`, for example No "kelvo.anl". with its line end.
-bool write_name_message(Output& out, std::string_view opening, const FileName& name,
-                        std::string_view closing, bool line_end);
 
 }  // namespace kv
 

@@ -13,10 +13,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "platform/stream.h"
 
 namespace kv {
+
+// kv_show reads, and kv_make writes, this puzzle file when no name is given.
+inline constexpr std::string_view kDefaultPuzzleName = "kelvo.anl";
 
 inline constexpr std::size_t kMaxColumns = 40;
 inline constexpr std::size_t kMaxRows = 44;

@@ -2,12 +2,9 @@
 #include "platform/command_line.h"
 #include "platform/exit_status.h"
 #include "platform/platform.h"
-#include "puzzle/listing.h"
+#include "puzzle/name_messages.h"
+#include "puzzle/puzzle_format.h"
 #include "show/show.h"
-
-namespace {
-constexpr std::string_view kDefaultPuzzleName = "kelvo.anl";
-}
 
 int main(int argc, char** argv) {
   using namespace kv;
@@ -22,14 +19,13 @@ int main(int argc, char** argv) {
   // 2. Open it; a file that cannot be opened gets the missing-file message.
   platform::InputFile puzzle_file;
   if (!puzzle_file.open(puzzle_name)) {
-    write_name_message(out, "No ", puzzle_name, ".", true);
+    write_name_message(out, kNoFile, puzzle_name);
     platform::exit_process(kExitFailure);
   }
 
   // 3. Print the listing; only a file printed whole, and written whole, ends with status 0.
   const ShowOutcome outcome = show_puzzle(puzzle_file, out);
-  if (outcome == ShowOutcome::kTooLarge)
-    write_name_message(out, "Too large ", puzzle_name, ".", true);
+  if (outcome == ShowOutcome::kTooLarge) write_name_message(out, kTooLarge, puzzle_name);
   puzzle_file.close();
   const bool written = out.flush();
   platform::exit_process(outcome == ShowOutcome::kComplete && written ? kExitSuccess

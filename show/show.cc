@@ -51,9 +51,8 @@ ShowOutcome show_puzzle(Input& puzzle_file, Output& listing) {
       if (puzzle_file.read(std::span(grid_row).first(row_bytes)) != ReadStatus::kByte) {
         return ShowOutcome::kCutShort;
       }
-      if (!write_grid_line(puzzle.columns, grid_row, line, listing)) {
-        return ShowOutcome::kWriteFailed;
-      }
+      format_grid_line(puzzle.columns, grid_row, line);
+      if (!listing.write(line.bytes())) return ShowOutcome::kWriteFailed;
     }
     if (!listing.write(kLineEnd)) return ShowOutcome::kWriteFailed;
   }

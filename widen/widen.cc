@@ -38,8 +38,7 @@ WidenOutcome widen_records(Input& records, std::uint8_t count, Output& widened_f
 bool write_refusal(Output& out, std::string_view message, std::string_view tail) {
   const std::string_view first = message.substr(0, kMaxMessageBytes);
   const std::string_view second = tail.substr(0, kMaxMessageBytes - first.size());
-  return out.write(first) && out.write(second) && out.write(kMessageLineEnd) &&
-         out.write(kUsageLine) && out.write(kMessageLineEnd);
+  return out.write(first) && out.write_line(second) && out.write_line(kUsageLine);
 }
 
 }  // namespace kv

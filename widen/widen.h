@@ -23,9 +23,9 @@ inline constexpr std::size_t kRecordBytes = 162;
 inline constexpr std::size_t kPaddingBytes = 60;  // zero bytes behind each widened record
 inline constexpr std::uint8_t kRecordLimit = 140;
 
+// kv_widen writes this widened file when no WRITEFILE is given.
 inline constexpr std::string_view kDefaultWidenedName = "kv_widen.tmp";
 inline constexpr std::string_view kUsageLine = "Usage : kv_widen READFILE [WRITEFILE]";
-inline constexpr std::string_view kMessageLineEnd = "\r\n";
 // A message line holds at most this many bytes before its line end; a longer one is cut.
 inline constexpr std::size_t kMaxMessageBytes = 72;
 

@@ -1,0 +1,33 @@
+// What kv_show and kv_make print about a file they cannot use: one line of a few words, the name
+// in double quotes and a full stop, for example No "kelvo.anl". Nothing else of theirs goes to
+// standard output but the listing.
+#ifndef KELVO_PUZZLE_NAME_MESSAGES_H_
+#define KELVO_PUZZLE_NAME_MESSAGES_H_
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/file_name.h"
+#include "platform/stream.h"
+
+namespace kv {
+
+// The words in front of the name.
+inline constexpr std::string_view kNoFile = "No ";           // the file cannot be opened
+inline constexpr std::string_view kTooLarge = "Too large ";  // beyond the limits
+inline constexpr std::string_view kCantRead = "Can't read ";
+inline constexpr std::string_view kCantWrite = "Can't write ";
+
+enum class MessageEnd : std::uint8_t {
+  kLineEnd,
+  // kv_make's message about a listing that cannot be opened ends so: scripts may match it so.
+  kNoLineEnd,
+};
+
+// Writes the message of `opening` about `name`; false when a write failed.
+bool write_name_message(Output& out, std::string_view opening, const FileName& name,
+                        MessageEnd end = MessageEnd::kLineEnd);
+
+}  // namespace kv
+
+#endif  // KELVO_PUZZLE_NAME_MESSAGES_H_
