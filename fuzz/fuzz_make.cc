@@ -68,9 +68,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t mix = std::hash<std::string_view>{}(text);
   const std::size_t piece = 1 + (mix >> 32) % 300;
 
-  // The number rule on the whole input, and on each byte of its front alone, behind a sign and
-  // behind a "$", so that every input tries the digits of both bases.
+  // The number rule on the whole input, on each of its pieces between line ends and clue
+  // separators, and on each byte of its front alone, behind a sign and behind a "$", so that
+  // every input tries the digits of both bases.
   KV_FUZZ_CHECK(kv::read_number(bytes_of(text)) == kv::fuzz::reference_number(text));
+  for (std::size_t start = 0, pieces = 0; start < size && pieces < 64; ++pieces) {
+    const std::size_t end = std::min(text.find_first_of("\r\n\xA5", start), size);
+    const std::string_view number = text.substr(start, end - start);
+    KV_FUZZ_CHECK(kv::read_number(bytes_of(number)) == kv::fuzz::reference_number(number));
+    start = end + 1;
+  }
   for (std::size_t i = 0; i < size && i < 16; ++i) {
     for (std::string_view front : {"", "-", "$", " +$1"}) {
       const std::string number = std::string(front) + text[i];
