@@ -93,8 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     KV_FUZZ_CHECK(kv::read_text_line(line_input, line));
     KV_FUZZ_CHECK(text_of(line.bytes()) == lines.line(i));
     // Each line as a number, and the first as a size line.
-    if (i < 8)
+    if (i < 8) {
       KV_FUZZ_CHECK(kv::read_number(line.bytes()) == kv::fuzz::reference_number(lines.line(i)));
+    }
     if (i == 0) {
       const kv::ListingSize size_line = kv::read_size_line(line.bytes());
       const kv::ListingSize expected = kv::fuzz::reference_size_line(lines.line(0));
