@@ -68,11 +68,11 @@ class FileHandle {
   std::intptr_t native_ = kNone;
 };
 
-// The bytes that an output holds until they go out to its file.
+// The bytes that an output file or standard output holds until they go out to the host.
 class OutputBuffer {
  public:
   // Appends `bytes`, writing the buffer out to `file` whenever it is full; false when this or any
-  // earlier write failed, and then nothing is taken.
+  // earlier write failed, and from then on nothing more is taken.
   bool append(std::intptr_t file, std::span<const std::uint8_t> bytes);
   // Writes out what is buffered; false when this or any earlier write failed. What could not be
   // written is dropped.

@@ -107,7 +107,7 @@ if faults_run_here; then
   mkfifo p.tx1
   start_program p.tx1 p.anl
   exec 3<>p.tx1
-  printf '[4x3]\r\n\x81\xa0\x81\xa0\x81\xa0\x81\xa0 2\xa51\r\n' >&3
+  printf "$(example_part kelvo.tx1 0 21)" >&3 # the size line and the first row line
   break_and_expect 255 ''
   exec 3>&-
   expect_file p.anl "$worked"
