@@ -39,11 +39,11 @@ begin_case; put p "$worked"; chmod 0444 p; expect_run 0 'p' "$listing"
 begin_case; put p "$worked"; ln -s p link; expect_run 0 'link' "$listing"
 
 # A listing longer than the output buffer (4000 grids of the worked example, 168 KB) into a file,
-# into a pipe whose reader comes late, so that the writes wait and go out in parts, and into
+# into a pipe whose reader comes late, so that the full buffer waits before it goes out, and into
 # /dev/null, a character device that takes every block as it is made.
 begin_case 0
-grid_block='\x81\xa1\x81\xa1\x81\x45\x81\xa1\r\n\x81\xa1\x81\x45\x81\x45\x81\x45\r\n\x81\xa1\x81\x45\x81\xa1\x81\xa1\r\n\r\n'
-{ printf '%b' "$clues"; printf '\xd0\x80\xb0%.0s' {1..4000}; } >p
+grid_block=$(example_part kelvo.tx1 69 32)
+{ printf '%b' "$clues"; printf "$(example_part kelvo.anl 19 3)%.0s" {1..4000}; } >p
 { printf '%b' "$sections"; printf "$grid_block%.0s" {1..4000}; } >long.expected
 $RUNNER "$PROGRAM" p >long.actual 2>stderr.actual </dev/null
 status=$?
@@ -195,7 +195,7 @@ if faults_run_here; then
       </dev/null &
     running=$!
     exec 3<>p
-    printf "${clues}\xd0\x80\xb0" >&3
+    bytes_of "$worked" >&3
     bytes_of "$listing" >shown.expected
     wait_for_bytes stdout.actual "$(wc -c <shown.expected)"
     compare_bytes shown.expected stdout.actual "the terminal, before the file's end"
