@@ -2,6 +2,7 @@
 # Runs one libFuzzer target of the fuzz preset for a bounded time, starting from a copy of its
 # corpus, so that the inputs it finds stay out of the source tree. Fails on any finding; the input
 # that broke an invariant is kept in build-fuzz/findings/, to be added to fuzz/corpus/ once fixed.
+# A target with a dictionary (fuzz/make.dict for fuzz_make) gets its tokens to splice in.
 # fuzz_show also starts from the real puzzles of ../shared/corpus when that folder is there; they
 # are read, never copied into the source tree.
 #
@@ -21,13 +22,17 @@ trap 'rm -rf "$work"' EXIT
 cp "$corpus"/* "$work"/
 mkdir -p "$findings"
 
+options=()
+dictionary=$root/fuzz/${target#fuzz_}.dict
+if [ -f "$dictionary" ]; then options+=(-dict="$dictionary"); fi
+
 inputs=("$work")
 real_puzzles=$root/../shared/corpus
 if [ "$target" = fuzz_show ] && [ -d "$real_puzzles" ]; then inputs+=("$real_puzzles"); fi
 
 status=0
 "$program" -max_total_time="$seconds" -timeout=10 -max_len=10000 -print_final_stats=1 \
-  -artifact_prefix="$findings/$target-" "${inputs[@]}" >"$log" 2>&1 || status=$?
+  -artifact_prefix="$findings/$target-" "${options[@]}" "${inputs[@]}" >"$log" 2>&1 || status=$?
 
 runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
 added=$(sed -n 's/^stat::new_units_added: *//p' "$log")

@@ -297,6 +297,8 @@ INSTANTIATE_TEST_SUITE_P(
                     MakeOutcome::kReadError, "", ReadStatus::kError},
         ListingCase{"read error inside the size line", "[1x", MakeOutcome::kReadError, "",
                     ReadStatus::kError},
+        ListingCase{"read error inside a column clue line", "[2x0]\r\n 5 ", MakeOutcome::kReadError,
+                    "", ReadStatus::kError},
         ListingCase{"an error behind the empty line is never met", "[1x0]\r\n 5\r\n\r\n",
                     MakeOutcome::kRead, bytes({1, 0, 1, 5}), ReadStatus::kError},
         ListingCase{"an error behind 0x1A is never met", "[0x0]\x1a", MakeOutcome::kRead,

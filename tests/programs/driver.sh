@@ -292,6 +292,39 @@ expect_run_past_file_size_limit() {
   check_ending "past the file-size limit" "$status" $? "$expected"
 }
 
+# Waits up to 10 seconds until FILE holds at least SIZE bytes.
+wait_for_bytes() {
+  local tries=0
+  while [ "$(stat -c %s "$1" 2>/dev/null || echo 0)" -lt "$2" ] && [ $tries -lt 1000 ]; do
+    sleep 0.01
+    tries=$((tries + 1))
+  done
+}
+
+# Opens FIFO NAME on descriptor 3 for reading and writing and fills it until a write would wait;
+# how many bytes it holds is in $filled. A program that writes into it then waits for room.
+fill_fifo() {
+  exec 3<>"$1"
+  dd if=/dev/zero of="$1" bs=4096 count=1024 oflag=nonblock 2>dd.log
+  filled=$(sed -n 's/^\([0-9]*\) bytes.*/\1/p' dd.log)
+}
+
+# Sends SIGINT to the running program while it waits for room in the FIFO that fill_fifo filled,
+# then reads the FIFO out: the zero bytes that filled it must be followed by EXPECTED, the bytes
+# that the program still held, and the program must end with status 255 and print nothing.
+break_and_expect_in_fifo() {
+  local expected=$1
+  wait_until_asleep
+  kill -INT "$running"
+  bytes_of "$expected" >held.expected
+  timeout 10 head -c $((filled + $(wc -c <held.expected))) <&3 >fifo.actual
+  wait_for_end
+  check_ending "after the break" 255 $? ''
+  { head -c "$filled" /dev/zero; cat held.expected; } >fifo.expected
+  compare_bytes fifo.expected fifo.actual "what reached the FIFO"
+  exec 3>&-
+}
+
 # Prints the closing count and gives the script's exit status.
 report() {
   finish_case

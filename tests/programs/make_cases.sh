@@ -44,6 +44,10 @@ check 0   'p.tx1 q.anl'                 "p.tx1=[4x3]\n$row1\n"      ''
 expect_file q.anl '\x04\x03\x00\x00\x00\x00\x00\x00\x00'
 check 0   'p.tx1 q.anl'                 "p.tx1=[4x3]\r\n$row1\r\n\x1a$row1\r\n\x203\r\n" ''
 expect_file q.anl '\x04\x03\x02\x02\x01\x00\x00\x00\x00\x00\x00'
+# A bare CR as the last byte ends the last line. "$" takes the digits 0 to 9, A to F and a to f
+# only: "$g" and "$1G" are no numbers and give 0, "$Ff" gives 255.
+check 0   'p.tx1 q.anl'                 "p.tx1=[2x1]\r\n\x81\xa0\x81\xa0\x20\$g\xa5\$1G\xa5\$Ff\r\n\x201\x202\r" ''
+expect_file q.anl '\x02\x01\x03\x00\x00\xff\x01\x01\x01\x02'
 
 # Beyond the limits: refused before the puzzle file is touched.
 for too_large in '[41x0]' '[0x45]' '[-1x1]' \
@@ -114,6 +118,16 @@ if faults_run_here; then
   mkfifo p.anl
   start_program p.tx1 p.anl
   break_and_expect 255 ''
+  expect_file p.tx1 "$listing"
+
+  # A break while the program, closing the puzzle file, a full FIFO, waits for room to write out
+  # what it buffered: those bytes still go out whole, and the status is 255.
+  begin_case 0
+  put p.tx1 "$listing"
+  mkfifo p.anl
+  fill_fifo p.anl
+  start_program p.tx1 p.anl
+  break_and_expect_in_fifo "$clues"
   expect_file p.tx1 "$listing"
 
   # A listing that cannot be opened: a directory, a path through a missing directory or through a

@@ -38,6 +38,27 @@ begin_case; put p "$worked"; chmod 0444 p; expect_run 0 'p' "$listing"
 # A name reached through a symbolic link.
 begin_case; put p "$worked"; ln -s p link; expect_run 0 'link' "$listing"
 
+# A listing longer than the output buffer (4000 grids of the worked example, 168 KB) into a file,
+# into a pipe whose reader comes late, so that the full buffer waits before it goes out, and into
+# /dev/null, a character device that takes every block as it is made.
+begin_case 0
+grid_block=$(example_part kelvo.tx1 69 32)
+{ printf '%b' "$clues"; printf "$(example_part kelvo.anl 19 3)%.0s" {1..4000}; } >p
+{ printf '%b' "$sections"; printf "$grid_block%.0s" {1..4000}; } >long.expected
+$RUNNER "$PROGRAM" p >long.actual 2>stderr.actual </dev/null
+status=$?
+[ "$status" -eq 0 ] || fail "long listing into a file: exit status $status, expected 0"
+compare_bytes long.expected long.actual "long listing into a file"
+rm -f long.actual
+$RUNNER "$PROGRAM" p 2>>stderr.actual </dev/null | { sleep 0.2; cat >long.actual; }
+status=${PIPESTATUS[0]}
+[ "$status" -eq 0 ] || fail "long listing into a pipe: exit status $status, expected 0"
+compare_bytes long.expected long.actual "long listing into a pipe"
+$RUNNER "$PROGRAM" p >/dev/null 2>>stderr.actual </dev/null
+status=$?
+[ "$status" -eq 0 ] || fail "long listing into /dev/null: exit status $status, expected 0"
+[ -s stderr.actual ] && fail "long listing: wrote to the error stream: $(head -c 200 stderr.actual)"
+
 # A failed write to standard output: nothing more, and status 255.
 begin_case 0
 put p "$worked"
@@ -166,6 +187,39 @@ if faults_run_here; then
   if [ ! -s stdout.actual ] || [ "$(wc -c <stdout.actual)" -ge "$(wc -c <whole.tx1)" ] ||
     ! head -c "$(wc -c <stdout.actual)" whole.tx1 | cmp -s - stdout.actual; then
     fail "past the file-size limit: the listing is not the whole one cut at the limit"
+  fi
+
+  # A whole small listing, held in the buffer to the end, whose last write-out fails: 255.
+  begin_case 0
+  put p "$clues"
+  expect_run_into_closed_pipe 255 'p'
+  begin_case 0
+  put p "$clues"
+  expect_run_into_full_disk 255 'p'
+
+  # Onto a pseudo-terminal, the everyday case (its output processing off, so that the bytes come
+  # through as written): each grid block shows as soon as it is made, while the program still
+  # waits for the rest of its file.
+  if command -v script >/dev/null; then
+    begin_case 0
+    mkfifo p
+    script -qfec "stty -opost; exec '$PROGRAM' p" /dev/null >stdout.actual 2>stderr.actual \
+      </dev/null &
+    running=$!
+    exec 3<>p
+    bytes_of "$worked" >&3
+    bytes_of "$listing" >shown.expected
+    wait_for_bytes stdout.actual "$(wc -c <shown.expected)"
+    compare_bytes shown.expected stdout.actual "the terminal, before the file's end"
+    printf '\xff\x00\x10' >&3
+    exec 3>&-
+    wait_for_end
+    check_ending "onto a terminal" 0 $? -
+    printf '\x81\xa1\x81\xa1\x81\xa1\x81\xa1\r\n\x81\x45\x81\x45\x81\x45\x81\x45\r\n%b' \
+      '\x81\x45\x81\x45\x81\x45\x81\xa1\r\n\r\n' >>shown.expected
+    compare_bytes shown.expected stdout.actual "the terminal"
+  else
+    echo "skipped (line $LINENO): no script command for a pseudo-terminal"
   fi
 fi
 

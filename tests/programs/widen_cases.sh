@@ -171,6 +171,16 @@ if faults_run_here; then
   break_and_expect 255 ''
   expect_file rec "$one"
 
+  # A break while the program, closing the widened file, a full FIFO, waits for room to write out
+  # what it buffered: the whole widened record still goes out, and the status is 255.
+  begin_case 0
+  put rec "$one"
+  mkfifo out
+  fill_fifo out
+  start_program rec out
+  break_and_expect_in_fifo "$wide"
+  expect_file rec "$one"
+
   # A record file that is no regular file or cannot be reached.
   begin_case; mkdir d; put out "$kept"; expect_run 0 'd out' "d not found !\r\n$usage"
   expect_file out "$kept"
