@@ -12,27 +12,45 @@
 #   and kv_widen write their output once into /dev/null (start-up and the work alone) and once
 #   into a new file (which adds what the file system takes to create it).
 #
+#   kv_solve against CaDiCaL on a direct SAT encoding of the same puzzle, written by the bench's
+#   own tool (kv_bench_puzzles cnf), solved twice for uniqueness (the second time with a clause
+#   that excludes the first solution), the two solves timed together: on every puzzle of
+#   ../shared/corpus (there also against kv_show printing the same file), on random 40 x 44 puzzles
+#   at densities 0.3, 0.5 and 0.7, and on hard cases (random 40 x 44 puzzles that line logic
+#   leaves open, the ones that took kv_solve the most work of those tried); kv_solve's peak
+#   memory on each; and whether CaDiCaL's verdicts (none / one / more) agree with kv_solve's.
+#
 # Needs a normal build (cmake --preset default && cmake --build --preset default), hyperfine,
-# GNU time as /usr/bin/time and a C compiler as cc: Debian's packages hyperfine, time and gcc. It
-# installs nothing itself. Each comparison runs in five rounds; a wall time is the middle one of
+# GNU time as /usr/bin/time, a C compiler as cc and CaDiCaL: Debian's packages hyperfine, time,
+# gcc and cadical. Run as root, it installs those that are missing with apt-get; otherwise it
+# names them. Each comparison runs in five rounds; a wall time is the middle one of
 # the rounds' medians, and a ratio the middle one of the rounds' ratios, each taken within one
 # round. The machine should be otherwise idle. Every
 # output file is removed before each run, so that no run pays for truncating the last one's.
 #
-# Usage: bash bench/run.sh [BIN_DIR]      BIN_DIR: where the programs are, default build/bin
+# Usage: bash bench/run.sh [BIN_DIR [CORPUS_DIR]]
+#   BIN_DIR: where the programs are, default build/bin; CORPUS_DIR: the real puzzles, default
+#   ../shared/corpus beside the clone (left out when it is not there)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${1:-$root/build/bin}
+corpus=${2:-$root/../shared/corpus}
 
 missing=()
 command -v hyperfine >/dev/null || missing+=(hyperfine)
 [ -x /usr/bin/time ] || missing+=(time)
 command -v cc >/dev/null || missing+=(gcc)
+command -v cadical >/dev/null || missing+=(cadical)
+if [ ${#missing[@]} -gt 0 ] && [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
+  apt-get update >/dev/null
+  DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}" >/dev/null
+  missing=()
+fi
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Missing tools; install them with: apt-get install ${missing[*]}"
   exit 1
 fi
-for program in kv_show kv_make kv_widen; do
+for program in kv_show kv_make kv_widen kv_solve kv_bench_puzzles; do
   if [ ! -x "$bin/$program" ]; then
     echo "No $bin/$program: build first (cmake --preset default && cmake --build --preset default)"
     exit 1
@@ -188,3 +206,119 @@ for run in kv_show 'kv_make, into /dev/null' 'kv_widen, into /dev/null' \
     "$(middle_ratio start "$row" 1)"
   row=$((row + 1))
 done
+echo
+
+# ---- kv_solve against CaDiCaL ----
+
+# The verdict of a CNF made by kv_bench_puzzles cnf, solved as CaDiCaL is timed: none, one or more.
+# Also writes NAME.second.cnf, the CNF with a clause that excludes the first solution's cells.
+cadical_verdict() {
+  local cnf=$1 status=0 cells
+  cadical -q "$cnf" >model.txt || status=$?
+  cp "$cnf" "${cnf%.cnf}.second.cnf"
+  [ "$status" -eq 20 ] && { echo none; return; }
+  [ "$status" -eq 10 ] || { echo "cadical failed on $cnf (status $status)" >&2; exit 1; }
+  cells=$(sed -n 's/^c cells //p' "$cnf")
+  awk -v cells="$cells" '
+    FNR == NR { if ($1 == "v") for (i = 2; i <= NF; i++) if ($i != 0 && ($i < 0 ? -$i : $i) <= cells) clause = clause " " -$i; next }
+    /^p cnf/ { print $1, $2, $3, $4 + 1; next }
+    { print }
+    END { print clause " 0" }' model.txt "$cnf" >"${cnf%.cnf}.second.cnf"
+  status=0
+  cadical -q "${cnf%.cnf}.second.cnf" >/dev/null || status=$?
+  if [ "$status" -eq 20 ]; then echo one; else echo more; fi
+}
+# kv_solve's verdict in the same words.
+solve_verdict() {
+  case $("$bin/kv_solve" "$1" solved.anl | tail -n 1 | tr -d '\r') in
+    'No solution.') echo none ;;
+    'One solution, '*) echo one ;;
+    'More than one solution.') echo more ;;
+    *) echo '?' ;;
+  esac
+}
+
+mkdir solve
+inputs=()
+if [ -d "$corpus" ]; then
+  for puzzle in "$corpus"/*.anl; do
+    cp "$puzzle" "solve/corpus-$(basename "$puzzle")"
+    inputs+=("solve/corpus-$(basename "$puzzle")")
+  done
+else
+  echo "(no corpus at $corpus: its puzzles are left out)"
+fi
+for per_mille in 300 500 700; do
+  for seed in 1 2 3; do
+    "$bin/kv_bench_puzzles" random "$seed" 40 44 "$per_mille" "solve/random-0.$per_mille-$seed.anl"
+    inputs+=("solve/random-0.$per_mille-$seed.anl")
+  done
+done
+echo "Hard cases, the random 40 x 44 puzzles of 200 that took kv_solve the most work:"
+"$bin/kv_bench_puzzles" hard 4 200 solve/hard- | sed 's/^/  /'
+inputs+=(solve/hard-*.anl)
+sync
+
+echo
+echo "kv_solve against CaDiCaL, two solves for uniqueness (goal: at most 0.5 x CaDiCaL's time);"
+echo "on the corpus also against kv_show printing the same file (goal: within 1.5 x)"
+printf '  %-26s %-7s %-5s %10s %10s %6s %10s %6s %9s\n' puzzle size verdict kv_solve CaDiCaL ratio \
+  kv_show ratio 'peak KiB'
+agree=0
+disagree=0
+worst_cadical=0
+worst_show=0
+worst_kib=0
+for input in "${inputs[@]}"; do
+  name=$(basename "$input" .anl)
+  cnf=solve/$name.cnf
+  "$bin/kv_bench_puzzles" cnf "$input" "$cnf"
+  verdict=$(solve_verdict "$input")
+  sat_verdict=$(cadical_verdict "$cnf")
+  if [ "$verdict" = "$sat_verdict" ]; then
+    agree=$((agree + 1))
+  else
+    disagree=$((disagree + 1))
+    echo "  DISAGREE on $name: kv_solve $verdict, CaDiCaL $sat_verdict"
+  fi
+  # CaDiCaL as a user would run it twice: the second solve only when the first found a solution.
+  sat_command="cadical -q $cnf >/dev/null"
+  [ "$sat_verdict" = none ] || sat_command="$sat_command; cadical -q ${cnf%.cnf}.second.cnf >/dev/null"
+  commands=("'$bin/kv_solve' $input solved.anl >/dev/null" "$sat_command")
+  case $name in
+    corpus-*)
+      commands+=("'$bin/kv_show' $input >/dev/null")
+      runs=(--warmup 3 --runs 20)
+      ;;
+    *) runs=(--warmup 1 --runs 5) ;;
+  esac
+  if ! hyperfine --style none -i "${runs[@]}" --export-csv solve.csv "${commands[@]}" \
+    >/dev/null 2>solve.log; then
+    cat solve.log
+    exit 1
+  fi
+  solve_time=$(median solve.csv 1)
+  sat_time=$(median solve.csv 2)
+  sat_ratio=$(ratio "$solve_time" "$sat_time")
+  show_column='-'
+  show_ratio='-'
+  if [ "${#commands[@]}" -eq 3 ]; then
+    show_time=$(median solve.csv 3)
+    show_column=$(ms "$show_time")
+    show_ratio=$(ratio "$solve_time" "$show_time")
+    worst_show=$(awk -v a="$worst_show" -v b="$show_ratio" 'BEGIN { print (b > a ? b : a) }')
+  fi
+  worst_cadical=$(awk -v a="$worst_cadical" -v b="$sat_ratio" 'BEGIN { print (b > a ? b : a) }')
+  kib=$(peak_kib /dev/null "$bin/kv_solve" "$input" solved.anl || true)
+  [ "$kib" -gt "$worst_kib" ] && worst_kib=$kib
+  size=$(od -An -tu1 -N2 "$input" | awk '{ print $1 "x" $2 }')
+  printf '  %-26s %-7s %-5s %10s %10s %6s %10s %6s %9s\n' "$name" "$size" "$verdict" \
+    "$(ms "$solve_time")" "$(ms "$sat_time")" "$sat_ratio" "$show_column" "$show_ratio" "$kib"
+done
+echo "  largest ratio to CaDiCaL $worst_cadical, to kv_show $worst_show; largest peak memory" \
+  "$worst_kib KiB"
+if [ "$disagree" -eq 0 ]; then
+  echo "  the SAT encoding agrees: CaDiCaL's verdicts equal kv_solve's on all $agree puzzles"
+else
+  echo "  the verdicts DISAGREE on $disagree of $((agree + disagree)) puzzles"
+fi

@@ -2,7 +2,7 @@
 # Runs one libFuzzer target of the fuzz preset for a bounded time, starting from a copy of its
 # corpus, so that the inputs it finds stay out of the source tree. Fails on any finding; the input
 # that broke an invariant is kept in build-fuzz/findings/, to be added to fuzz/corpus/ once fixed.
-# fuzz_show also starts from the real puzzles of ../shared/corpus when that folder is there; they
+# fuzz_show and fuzz_solve also start from the real puzzles of ../shared/corpus when that folder is there; they
 # are read, never copied into the source tree.
 #
 # Usage (after cmake --preset fuzz && cmake --build --preset fuzz):
@@ -23,7 +23,7 @@ mkdir -p "$findings"
 
 inputs=("$work")
 real_puzzles=$root/../shared/corpus
-if [ "$target" = fuzz_show ] && [ -d "$real_puzzles" ]; then inputs+=("$real_puzzles"); fi
+if [[ $target == fuzz_s* ]] && [ -d "$real_puzzles" ]; then inputs+=("$real_puzzles"); fi
 
 status=0
 "$program" -max_total_time="$seconds" -timeout=10 -max_len=10000 -print_final_stats=1 \

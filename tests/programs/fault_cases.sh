@@ -303,10 +303,69 @@ widen_faults() {
   expect_file out "$wide"
 }
 
+# ---- kv_solve ----
+# Every refusal, and a break, leaves an existing file of solutions as it was.
+
+solve_faults() {
+  local verdict='One solution, solvable line by line.\r\n'
+  local solved="$clues\xd0\x80\xb0"
+
+  # A break while the program waits for the rest of the puzzle file: status 255, nothing printed,
+  # and the file of solutions untouched, since it is written only after the search.
+  begin_case 0
+  put s "$worked"
+  mkfifo p
+  start_program p s
+  exec 3<>p
+  printf '\x04\x03\x02\x02' >&3
+  break_and_expect 255 ''
+  exec 3>&-
+  expect_file s "$worked"
+
+  # A break while the program waits for a reader of the file of solutions, a FIFO: the verdict
+  # was printed before, and is written out.
+  begin_case 0
+  put p "$worked"
+  mkfifo s
+  start_program p s
+  break_and_expect 255 "$verdict"
+  expect_file p "$worked"
+
+  # A puzzle file that an ordinary user may not read cannot be opened.
+  begin_case 0
+  put s "$worked"
+  put_unreadable p "$worked"
+  expect_run_as_ordinary_user 255 'p s' 'No "p".\r\n'
+  expect_file s "$worked"
+
+  # A file of solutions that an ordinary user may not write: reported after the verdict, and left
+  # as it was.
+  begin_case 0
+  put p "$worked"
+  put_unreadable s 'kept'
+  chmod 0444 p s
+  expect_run_as_ordinary_user 255 'p s' "${verdict}Can't write \"s\".\r\n"
+  expect_file s 'kept'
+
+  # Into a full disk or a closed pipe: the verdict cannot be printed, so the status is 255, and the
+  # file of solutions is written all the same.
+  begin_case 0
+  put p "$worked"
+  expect_run_into_full_disk 255 'p s'
+  expect_file s "$solved"
+  begin_case 0
+  put p "$worked"
+  expect_run_into_closed_pipe 255 'p s'
+  expect_file s "$solved"
+  begin_case 0
+  expect_run_into_closed_pipe 255 'gone s'
+}
+
 case $(basename "$PROGRAM") in
   kv_show*) show_faults ;;
   kv_make*) make_faults ;;
   kv_widen*) widen_faults ;;
+  kv_solve*) solve_faults ;;
   *)
     echo "no fault cases for $(basename "$PROGRAM")"
     exit 2
