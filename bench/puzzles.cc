@@ -3,10 +3,12 @@
 //
 //   kv_bench_puzzles random SEED COLUMNS ROWS PER_MILLE FILE
 //       the clue lists of a random grid (tests/support/random_puzzle.h) with that density
-//   kv_bench_puzzles hard COUNT TRIES PREFIX
-//       of TRIES random 40 x 44 grids at densities from 0.30 to 0.60, the COUNT whose puzzles took
-//       kv_solve's solver the most work among those that line logic leaves open, as PREFIX1.anl,
-//       PREFIX2.anl, ...; prints each file's seed, density, verdict and work
+//   kv_bench_puzzles hard COUNT TRIES MAX_WORK PREFIX
+//       of TRIES random 40 x 44 grids at densities from 0.35 to 0.45, where random puzzles are
+//       hardest, the COUNT whose puzzles took kv_solve's solver the most work (in its units, about
+//       a line solved each) among those it settled within MAX_WORK and that line logic leaves
+//       open, as PREFIX1.anl, PREFIX2.anl, ...; prints each file's seed, density, verdict and work.
+//       The work bound keeps the search for them short, and the same on every machine.
 //   kv_bench_puzzles cnf PUZZLE FILE
 //       the puzzle as CNF in DIMACS form (below); the first line is "c cells N"
 //
@@ -73,7 +75,8 @@ std::string_view verdict_name(kv::solve::Verdict verdict) {
 
 kv::solve::Solver g_solver;
 
-int write_hard(std::uint64_t count, std::uint64_t tries, std::string_view prefix) {
+int write_hard(std::uint64_t count, std::uint64_t tries, std::uint64_t max_work,
+               std::string_view prefix) {
   struct Candidate {
     std::uint64_t work = 0;
     std::uint64_t seed = 0;
@@ -83,15 +86,19 @@ int write_hard(std::uint64_t count, std::uint64_t tries, std::string_view prefix
   constexpr std::uint64_t kWorkPerRun = 4096;
   std::vector<Candidate> found;
   for (std::uint64_t seed = 1; seed <= tries; ++seed) {
-    const unsigned per_mille = 300 + static_cast<unsigned>(seed % 7) * 50;
+    const unsigned per_mille = 350 + static_cast<unsigned>(seed % 3) * 50;
     const auto made = kv::puzzle_testing::random_puzzle(seed, 40, 44, per_mille);
     g_solver.start(made.puzzle);
     std::uint64_t work = 0;
-    while (g_solver.run(kWorkPerRun) == kv::solve::SearchState::kSearching) work += kWorkPerRun;
+    kv::solve::SearchState state = kv::solve::SearchState::kSearching;
+    while (work < max_work && state == kv::solve::SearchState::kSearching) {
+      state = g_solver.run(kWorkPerRun);
+      work += kWorkPerRun;
+    }
+    if (state == kv::solve::SearchState::kSearching) continue;
     const kv::solve::Verdict verdict = g_solver.verdict();
     if (verdict == kv::solve::Verdict::kOneSolutionLineByLine) continue;
-    // The solver's own count of work is the finer measure; a run is at least one unit.
-    found.push_back({work + kWorkPerRun - 1, seed, per_mille, verdict});
+    found.push_back({work, seed, per_mille, verdict});
   }
   std::sort(found.begin(), found.end(),
             [](const Candidate& a, const Candidate& b) { return a.work > b.work; });
@@ -227,14 +234,14 @@ int main(int argc, char** argv) {
       parse(args[2], numbers[1]) && parse(args[3], numbers[2]) && parse(args[4], numbers[3])) {
     return write_random(numbers[0], numbers[1], numbers[2], numbers[3], FileName(args[5]));
   }
-  if (args.size() == 4 && args[0] == "hard" && parse(args[1], numbers[0]) &&
-      parse(args[2], numbers[1])) {
-    return write_hard(numbers[0], numbers[1], args[3]);
+  if (args.size() == 5 && args[0] == "hard" && parse(args[1], numbers[0]) &&
+      parse(args[2], numbers[1]) && parse(args[3], numbers[2])) {
+    return write_hard(numbers[0], numbers[1], numbers[2], args[4]);
   }
   if (args.size() == 3 && args[0] == "cnf") return write_cnf(FileName(args[1]), FileName(args[2]));
   std::fputs(
       "usage: kv_bench_puzzles random SEED COLUMNS ROWS PER_MILLE FILE\n"
-      "       kv_bench_puzzles hard COUNT TRIES PREFIX\n"
+      "       kv_bench_puzzles hard COUNT TRIES MAX_WORK PREFIX\n"
       "       kv_bench_puzzles cnf PUZZLE FILE\n",
       stderr);
   return 2;

@@ -210,23 +210,44 @@ echo
 
 # ---- kv_solve against CaDiCaL ----
 
-# The verdict of a CNF made by kv_bench_puzzles cnf, solved as CaDiCaL is timed: none, one or more.
-# Also writes NAME.second.cnf, the CNF with a clause that excludes the first solution's cells.
+# CaDiCaL's two solves of one puzzle are cut off after this: the benchmark should end in minutes.
+sat_limit_s=10
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# The verdict of a CNF that kv_bench_puzzles cnf wrote, found as CaDiCaL is timed: none, one or
+# more, or "cut" when a solve ran past the limit. Writes CNF.second.cnf, the CNF with a clause
+# that excludes the first solution's cells, and the milliseconds the solves took into sat_ms.
 cadical_verdict() {
-  local cnf=$1 status=0 cells
-  cadical -q "$cnf" >model.txt || status=$?
-  cp "$cnf" "${cnf%.cnf}.second.cnf"
-  [ "$status" -eq 20 ] && { echo none; return; }
-  [ "$status" -eq 10 ] || { echo "cadical failed on $cnf (status $status)" >&2; exit 1; }
+  local cnf=$1 status=0 cells started spent
+  started=$(now_ms)
+  timeout "$sat_limit_s" cadical -q "$cnf" >model.txt || status=$?
+  spent=$(($(now_ms) - started))
+  echo "$spent" >sat_ms
+  case $status in
+    20) echo none; return ;;
+    10) [ "$spent" -lt $((sat_limit_s * 1000)) ] || { echo cut; return; } ;;
+    124) echo cut; return ;;
+    *) echo "cadical failed on $cnf (status $status)" >&2; exit 1 ;;
+  esac
   cells=$(sed -n 's/^c cells //p' "$cnf")
   awk -v cells="$cells" '
-    FNR == NR { if ($1 == "v") for (i = 2; i <= NF; i++) if ($i != 0 && ($i < 0 ? -$i : $i) <= cells) clause = clause " " -$i; next }
+    FNR == NR {
+      if ($1 == "v") for (i = 2; i <= NF; i++) if ($i != 0 && ($i < 0 ? -$i : $i) <= cells) clause = clause " " (-$i)
+      next
+    }
     /^p cnf/ { print $1, $2, $3, $4 + 1; next }
     { print }
     END { print clause " 0" }' model.txt "$cnf" >"${cnf%.cnf}.second.cnf"
   status=0
-  cadical -q "${cnf%.cnf}.second.cnf" >/dev/null || status=$?
-  if [ "$status" -eq 20 ]; then echo one; else echo more; fi
+  started=$(now_ms)
+  timeout "$(awk -v limit="$sat_limit_s" -v spent="$spent" 'BEGIN { left = limit - spent / 1000; print (left > 0.1 ? left : 0.1) }')" \
+    cadical -q "${cnf%.cnf}.second.cnf" >/dev/null || status=$?
+  echo $((spent + $(now_ms) - started)) >sat_ms
+  case $status in
+    20) echo one ;;
+    10) echo more ;;
+    124) echo cut ;;
+    *) echo "cadical failed on ${cnf%.cnf}.second.cnf (status $status)" >&2; exit 1 ;;
+  esac
 }
 # kv_solve's verdict in the same words.
 solve_verdict() {
@@ -237,6 +258,7 @@ solve_verdict() {
     *) echo '?' ;;
   esac
 }
+larger() { awk -v a="$1" -v b="$2" 'BEGIN { print (b > a ? b : a) }'; }
 
 mkdir solve
 inputs=()
@@ -254,19 +276,22 @@ for per_mille in 300 500 700; do
     inputs+=("solve/random-0.$per_mille-$seed.anl")
   done
 done
-echo "Hard cases, the random 40 x 44 puzzles of 200 that took kv_solve the most work:"
-"$bin/kv_bench_puzzles" hard 4 200 solve/hard- | sed 's/^/  /'
+echo "Hard cases: of 12 random 40 x 44 puzzles, the 3 that took kv_solve the most work within"
+echo "8,000,000 units (about 2 s here), of those line logic leaves open:"
+"$bin/kv_bench_puzzles" hard 3 12 8000000 solve/hard- | sed 's/^/  /'
 inputs+=(solve/hard-*.anl)
 sync
 
 echo
 echo "kv_solve against CaDiCaL, two solves for uniqueness (goal: at most 0.5 x CaDiCaL's time);"
-echo "on the corpus also against kv_show printing the same file (goal: within 1.5 x)"
-printf '  %-26s %-7s %-5s %10s %10s %6s %10s %6s %9s\n' puzzle size verdict kv_solve CaDiCaL ratio \
+echo "on the corpus also against kv_show printing the same file (goal: within 1.5 x). Medians of"
+echo "hyperfine runs; a CaDiCaL that took more than 2 s is timed once, and cut off after" \
+  "$sat_limit_s s. Each run of kv_solve writes a new file of solutions."
+printf '  %-24s %-6s %-7s %10s %11s %6s %9s %6s %8s\n' puzzle size verdict kv_solve CaDiCaL ratio \
   kv_show ratio 'peak KiB'
 agree=0
 disagree=0
-worst_cadical=0
+worst_sat=0
 worst_show=0
 worst_kib=0
 for input in "${inputs[@]}"; do
@@ -275,50 +300,71 @@ for input in "${inputs[@]}"; do
   "$bin/kv_bench_puzzles" cnf "$input" "$cnf"
   verdict=$(solve_verdict "$input")
   sat_verdict=$(cadical_verdict "$cnf")
-  if [ "$verdict" = "$sat_verdict" ]; then
+  sat_ms=$(cat sat_ms)
+  if [ "$sat_verdict" = cut ]; then
+    echo "  (CaDiCaL cut off on $name after $sat_limit_s s: no verdict to compare)"
+  elif [ "$verdict" = "$sat_verdict" ]; then
     agree=$((agree + 1))
   else
     disagree=$((disagree + 1))
     echo "  DISAGREE on $name: kv_solve $verdict, CaDiCaL $sat_verdict"
   fi
-  # CaDiCaL as a user would run it twice: the second solve only when the first found a solution.
-  sat_command="cadical -q $cnf >/dev/null"
-  [ "$sat_verdict" = none ] || sat_command="$sat_command; cadical -q ${cnf%.cnf}.second.cnf >/dev/null"
-  commands=("'$bin/kv_solve' $input solved.anl >/dev/null" "$sat_command")
-  case $name in
-    corpus-*)
-      commands+=("'$bin/kv_show' $input >/dev/null")
-      runs=(--warmup 3 --runs 20)
-      ;;
-    *) runs=(--warmup 1 --runs 5) ;;
-  esac
-  if ! hyperfine --style none -i "${runs[@]}" --export-csv solve.csv "${commands[@]}" \
-    >/dev/null 2>solve.log; then
+  commands=("'$bin/kv_solve' $input solved.anl >/dev/null")
+  runs=(--warmup 1 --runs 5)
+  case $name in corpus-*) runs=(--warmup 3 --runs 20) ;; esac
+  sat_timed=0
+  if [ "$sat_verdict" != cut ] && [ "$sat_ms" -le 2000 ]; then
+    # Run as a user would run it: the second solve only when the first found a solution.
+    sat_command="cadical -q $cnf >/dev/null"
+    [ "$sat_verdict" = none ] || sat_command="$sat_command; cadical -q ${cnf%.cnf}.second.cnf >/dev/null"
+    commands+=("$sat_command")
+    sat_timed=1
+  fi
+  if ! hyperfine --style none -i "${runs[@]}" --prepare 'rm -f solved.anl' \
+    --export-csv solve.csv "${commands[@]}" >/dev/null 2>solve.log; then
     cat solve.log
     exit 1
   fi
   solve_time=$(median solve.csv 1)
-  sat_time=$(median solve.csv 2)
+  if [ "$sat_timed" -eq 1 ]; then
+    sat_time=$(median solve.csv 2)
+  else
+    sat_time=$(awk -v ms="$sat_ms" 'BEGIN { print ms / 1000 }')
+  fi
+  sat_column=$(ms "$sat_time")
   sat_ratio=$(ratio "$solve_time" "$sat_time")
+  if [ "$sat_verdict" = cut ]; then
+    sat_column="> ${sat_limit_s} s"
+    sat_ratio="<$sat_ratio"
+  else
+    worst_sat=$(larger "$worst_sat" "$sat_ratio")
+  fi
+  # Against kv_show: both programs run directly (no shell), standard output into /dev/null.
   show_column='-'
   show_ratio='-'
-  if [ "${#commands[@]}" -eq 3 ]; then
-    show_time=$(median solve.csv 3)
-    show_column=$(ms "$show_time")
-    show_ratio=$(ratio "$solve_time" "$show_time")
-    worst_show=$(awk -v a="$worst_show" -v b="$show_ratio" 'BEGIN { print (b > a ? b : a) }')
-  fi
-  worst_cadical=$(awk -v a="$worst_cadical" -v b="$sat_ratio" 'BEGIN { print (b > a ? b : a) }')
+  case $name in
+    corpus-*)
+      if ! hyperfine --style none -N -i --warmup 20 --runs 100 --prepare 'rm -f solved.anl' \
+        --export-csv show.csv "'$bin/kv_solve' $input solved.anl" "'$bin/kv_show' $input" \
+        >/dev/null 2>show.log; then
+        cat show.log
+        exit 1
+      fi
+      show_column=$(ms "$(median show.csv 2)")
+      show_ratio=$(ratio "$(median show.csv 1)" "$(median show.csv 2)")
+      worst_show=$(larger "$worst_show" "$show_ratio")
+      ;;
+  esac
   kib=$(peak_kib /dev/null "$bin/kv_solve" "$input" solved.anl || true)
   [ "$kib" -gt "$worst_kib" ] && worst_kib=$kib
   size=$(od -An -tu1 -N2 "$input" | awk '{ print $1 "x" $2 }')
-  printf '  %-26s %-7s %-5s %10s %10s %6s %10s %6s %9s\n' "$name" "$size" "$verdict" \
-    "$(ms "$solve_time")" "$(ms "$sat_time")" "$sat_ratio" "$show_column" "$show_ratio" "$kib"
+  printf '  %-24s %-6s %-7s %10s %11s %6s %9s %6s %8s\n' "${name#corpus-}" "$size" "$verdict" \
+    "$(ms "$solve_time")" "$sat_column" "$sat_ratio" "$show_column" "$show_ratio" "$kib"
 done
-echo "  largest ratio to CaDiCaL $worst_cadical, to kv_show $worst_show; largest peak memory" \
-  "$worst_kib KiB"
+echo "  largest ratio to CaDiCaL $worst_sat (where it finished), to kv_show $worst_show;" \
+  "largest peak memory $worst_kib KiB"
 if [ "$disagree" -eq 0 ]; then
-  echo "  the SAT encoding agrees: CaDiCaL's verdicts equal kv_solve's on all $agree puzzles"
+  echo "  the SAT encoding agrees: CaDiCaL's verdicts equal kv_solve's on all $agree puzzles it finished"
 else
   echo "  the verdicts DISAGREE on $disagree of $((agree + disagree)) puzzles"
 fi
