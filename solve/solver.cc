@@ -376,22 +376,18 @@ std::size_t Solver::explain_line(std::uint32_t line, std::uint32_t trail_limit,
     }
     candidates[place] = i;
   }
-  // Greedily leave out each cell, latest first, when the rest still forces the same.
-  const bool target_filled = cell != kNone && value_[cell] == kFilled;
+  // The cell is forced when the line cannot take it the other way. Greedily leave out each known
+  // cell, latest first, while the rest still leaves no placement.
+  if (cell != kNone) {
+    const std::uint64_t target_bit = std::uint64_t{1} << target_index;
+    (value_[cell] == kFilled ? given.empty : given.filled) |= target_bit;
+  }
   std::size_t count = 0;
   for (std::size_t k = 0; k < candidate_count; ++k) {
     const std::uint64_t bit = std::uint64_t{1} << candidates[k];
-    LineCells fewer = given;
-    fewer.filled &= ~bit;
-    fewer.empty &= ~bit;
-    LineCells settled;
+    const LineCells fewer{given.filled & ~bit, given.empty & ~bit};
     ++work_;
-    bool still_forced = !solve_line(line_blocks(line), length, fewer, settled);
-    if (!still_forced && cell != kNone) {
-      const std::uint64_t target_bit = std::uint64_t{1} << target_index;
-      still_forced = ((target_filled ? settled.filled : settled.empty) & target_bit) != 0;
-    }
-    if (still_forced) {
+    if (!line_fits(line_blocks(line), length, fewer)) {
       given = fewer;
     } else {
       const std::uint32_t at = line_cell(line, candidates[k]);
