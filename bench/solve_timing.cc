@@ -4,7 +4,8 @@
 //   kv_solve_timing FILE.anl...                 each puzzle file's clues
 //   kv_solve_timing random W H PER_MILLE FIRST_SEED COUNT
 //
-// One line per puzzle: name, verdict, microseconds, guesses, conflicts.
+// One line per puzzle: name, verdict, microseconds (and until the first solution), guesses,
+// conflicts.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -37,14 +38,20 @@ const char* name_of(kv::solve::Verdict verdict) {
 
 double time_one(const std::string& name, const kv::Puzzle& puzzle) {
   const auto begin = std::chrono::steady_clock::now();
+  auto first_found = begin;
   solver.start(puzzle);
-  while (solver.run(1'000'000) == kv::solve::SearchState::kSearching) {
+  // Slices of about a millisecond, as the program runs it, so that the first solution's time shows.
+  while (solver.run(2'000) == kv::solve::SearchState::kSearching) {
+    if (solver.solutions().empty()) first_found = std::chrono::steady_clock::now();
   }
   const auto end = std::chrono::steady_clock::now();
+  if (solver.solutions().empty()) first_found = end;
   const double micros = std::chrono::duration<double, std::micro>(end - begin).count();
+  const double first = std::chrono::duration<double, std::micro>(first_found - begin).count();
   const kv::solve::Progress progress = solver.progress();
-  std::printf("%-24s %-18s %12.0f us %10llu guesses %10llu conflicts\n", name.c_str(),
-              name_of(solver.verdict()), micros, static_cast<unsigned long long>(progress.guesses),
+  std::printf("%-24s %-18s %12.0f us (first %10.0f us) %10llu guesses %10llu conflicts\n",
+              name.c_str(), name_of(solver.verdict()), micros, first,
+              static_cast<unsigned long long>(progress.guesses),
               static_cast<unsigned long long>(progress.conflicts));
   std::fflush(stdout);
   return micros;
