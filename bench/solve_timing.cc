@@ -2,9 +2,12 @@
 // search is tuned; the benchmark proper compares whole programs. Not built into the programs.
 //
 //   kv_solve_timing FILE.anl...                 each puzzle file's clues
-//   kv_solve_timing random W H PER_MILLE FIRST_SEED COUNT
+//   kv_solve_timing random W H PER_MILLE FIRST_SEED COUNT [SECONDS]
 //
-// One line per puzzle: name, verdict, microseconds, guesses, conflicts.
+// With SECONDS, a search that takes longer is given up (verdict "unfinished").
+//
+// One line per puzzle: name, verdict, microseconds (and until the first solution), guesses,
+// conflicts.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +23,7 @@
 namespace {
 
 kv::solve::Solver solver;
+double seconds_allowed = 1e300;
 
 const char* name_of(kv::solve::Verdict verdict) {
   switch (verdict) {
@@ -37,14 +41,29 @@ const char* name_of(kv::solve::Verdict verdict) {
 
 double time_one(const std::string& name, const kv::Puzzle& puzzle) {
   const auto begin = std::chrono::steady_clock::now();
+  auto first_found = begin;
+  bool found = false;
   solver.start(puzzle);
-  while (solver.run(1'000'000) == kv::solve::SearchState::kSearching) {
-  }
+  // Slices of about a millisecond, as the program runs it, so that the first solution's time shows.
+  kv::solve::SearchState state;
+  do {
+    state = solver.run(2'000);
+    const auto now = std::chrono::steady_clock::now();
+    if (!found && !solver.solutions().empty()) {
+      first_found = now;
+      found = true;
+    }
+    if (std::chrono::duration<double>(now - begin).count() > seconds_allowed) break;
+  } while (state == kv::solve::SearchState::kSearching);
+  const bool finished = state == kv::solve::SearchState::kDone;
   const auto end = std::chrono::steady_clock::now();
+  if (!found) first_found = end;
   const double micros = std::chrono::duration<double, std::micro>(end - begin).count();
+  const double first = std::chrono::duration<double, std::micro>(first_found - begin).count();
   const kv::solve::Progress progress = solver.progress();
-  std::printf("%-24s %-18s %12.0f us %10llu guesses %10llu conflicts\n", name.c_str(),
-              name_of(solver.verdict()), micros, static_cast<unsigned long long>(progress.guesses),
+  std::printf("%-24s %-18s %12.0f us (first %10.0f us) %10llu guesses %10llu conflicts\n",
+              name.c_str(), finished ? name_of(solver.verdict()) : "unfinished", micros, first,
+              static_cast<unsigned long long>(progress.guesses),
               static_cast<unsigned long long>(progress.conflicts));
   std::fflush(stdout);
   return micros;
@@ -55,7 +74,8 @@ double time_one(const std::string& name, const kv::Puzzle& puzzle) {
 int main(int argc, char** argv) {
   double total = 0;
   double worst = 0;
-  if (argc == 7 && std::string(argv[1]) == "random") {
+  if ((argc == 7 || argc == 8) && std::string(argv[1]) == "random") {
+    if (argc == 8) seconds_allowed = std::atof(argv[7]);
     const auto columns = static_cast<std::uint8_t>(std::atoi(argv[2]));
     const auto rows = static_cast<std::uint8_t>(std::atoi(argv[3]));
     const auto per_mille = static_cast<unsigned>(std::atoi(argv[4]));

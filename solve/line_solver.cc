@@ -10,18 +10,16 @@ namespace {
 // cell; a block of b cells starting at s then takes positions s .. s + b + 1.
 
 // Every position reachable from one in `seeds` by stepping from position i to i + 1 over cells i
-// that may be empty (`may_be_empty`, bit i). Doubling steps: six shifts cover a line of 64.
+// that may be empty (`may_be_empty`, bit i). Within each run of positions that are seeds or open,
+// everything from the run's lowest seed up is reached: adding the seeds carries each run's lowest
+// one through to the run's end, so the sum differs from the runs exactly there.
 std::uint64_t reach_upward(std::uint64_t seeds, std::uint64_t may_be_empty) {
-  std::uint64_t open = may_be_empty << 1;  // bit i: position i may be reached from i - 1
-  std::uint64_t reached = seeds;
-  for (unsigned step = 1; step < 64; step *= 2) {
-    reached |= open & (reached << step);
-    open &= open << step;
-  }
-  return reached;
+  const std::uint64_t runs = (may_be_empty << 1) | seeds;
+  return (((runs + seeds) ^ runs) | seeds) & runs;
 }
 
-// The same downward: from position i + 1 to i over cell i.
+// The same downward: from position i + 1 to i over cell i. No carry runs downward, so this one
+// doubles its steps: six shifts cover a line of 64.
 std::uint64_t reach_downward(std::uint64_t seeds, std::uint64_t may_be_empty) {
   std::uint64_t open = may_be_empty;  // bit i: position i may be reached from i + 1
   std::uint64_t reached = seeds;
@@ -58,6 +56,19 @@ std::uint64_t run_cover(std::uint64_t starts, unsigned run) {
 }
 
 }  // namespace
+
+bool line_fits(std::span<const std::uint8_t> blocks, unsigned length, LineCells known) {
+  const std::uint64_t line = (std::uint64_t{1} << length) - 1;
+  const std::uint64_t may_be_empty = ~known.filled & (line | std::uint64_t{1} << length);
+  const std::uint64_t may_be_filled = ~known.empty & line;
+  std::uint64_t reached = reach_upward(1, may_be_empty);
+  for (const std::uint8_t block : blocks) {
+    const std::uint64_t starts = run_starts(may_be_filled, block) & (may_be_empty >> block);
+    reached = reach_upward((reached & starts) << (block + 1), may_be_empty);
+    if (reached == 0) return false;
+  }
+  return (reached >> (length + 1)) & 1;
+}
 
 bool solve_line(std::span<const std::uint8_t> blocks, unsigned length, LineCells known,
                 LineCells& settled) {

@@ -29,6 +29,10 @@ struct LineCells {
 bool solve_line(std::span<const std::uint8_t> blocks, unsigned length, LineCells known,
                 LineCells& settled);
 
+// Whether some placement of `blocks` agrees with `known`: the first half of solve_line(), for
+// asking again and again with fewer cells known.
+bool line_fits(std::span<const std::uint8_t> blocks, unsigned length, LineCells known);
+
 }  // namespace kv::solve
 
 #endif  // KELVO_SOLVE_LINE_SOLVER_H_

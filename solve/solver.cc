@@ -23,7 +23,8 @@ constexpr std::uint32_t kLbdMask = 0xFFFF;
 // Learned clauses are dropped down to half once there are this many, and then some more.
 constexpr std::uint32_t kFirstReduceLimit = 2000;
 constexpr std::uint32_t kReduceLimitStep = 300;
-constexpr std::uint32_t kRestartUnit = 100;  // conflicts, times the Luby sequence
+constexpr std::uint32_t kRestartUnit = 400;  // conflicts, times the Luby sequence
+constexpr double kActivityDecay = 0.95;
 
 constexpr std::uint32_t literal_of(std::uint32_t cell, bool filled) { return 2 * cell + !filled; }
 
@@ -89,6 +90,7 @@ void Solver::start(const Puzzle& puzzle) {
   solution_count_ = 0;
   work_ = guesses_ = conflicts_ = 0;
   restarts_ = 0;
+  target_size_ = 0;
   conflicts_to_restart_ = kRestartUnit * luby(0);
   trail_size_ = clauses_propagated_ = decision_level_ = 0;
   queue_head_ = queue_size_ = 0;
@@ -117,6 +119,7 @@ void Solver::start(const Puzzle& puzzle) {
     cell_column_[cell] = static_cast<std::uint8_t>(cell % puzzle.columns);
     value_[cell] = 0;
     saved_value_[cell] = kEmpty;
+    target_value_[cell] = 0;
     seen_[cell] = 0;
     activity_[cell] = 0;
     heap_position_[cell] = kMaxCells;
@@ -174,7 +177,8 @@ void Solver::step() {
                                          : Verdict::kOneSolutionNeedsGuesses);
     }
     analyze(conflict);
-    if (--conflicts_to_restart_ == 0 || arena_used_ + 2 * kMaxCells > kArenaWords) restart();
+    // Restarts also make room: the arena must hold the next learned clause and a blocking one.
+    if (--conflicts_to_restart_ == 0 || arena_used_ + 4 * kMaxCells > kArenaWords) restart();
     return;
   }
   if (trail_size_ < cells_) return decide();
@@ -322,7 +326,8 @@ void Solver::decide() {
   while (value_[cell] != 0) cell = heap_pop();
   ++guesses_;
   level_start_[++decision_level_] = static_cast<std::uint16_t>(trail_size_);
-  assign(literal_of(cell, saved_value_[cell] == kFilled), kNone, kNone);
+  const std::uint8_t phase = target_value_[cell] != 0 ? target_value_[cell] : saved_value_[cell];
+  assign(literal_of(cell, phase == kFilled), kNone, kNone);
 }
 
 void Solver::backjump(std::uint32_t level) {
@@ -376,22 +381,18 @@ std::size_t Solver::explain_line(std::uint32_t line, std::uint32_t trail_limit,
     }
     candidates[place] = i;
   }
-  // Greedily leave out each cell, latest first, when the rest still forces the same.
-  const bool target_filled = cell != kNone && value_[cell] == kFilled;
+  // The cell is forced when the line cannot take it the other way. Greedily leave out each known
+  // cell, latest first, while the rest still leaves no placement.
+  if (cell != kNone) {
+    const std::uint64_t target_bit = std::uint64_t{1} << target_index;
+    (value_[cell] == kFilled ? given.empty : given.filled) |= target_bit;
+  }
   std::size_t count = 0;
   for (std::size_t k = 0; k < candidate_count; ++k) {
     const std::uint64_t bit = std::uint64_t{1} << candidates[k];
-    LineCells fewer = given;
-    fewer.filled &= ~bit;
-    fewer.empty &= ~bit;
-    LineCells settled;
+    const LineCells fewer{given.filled & ~bit, given.empty & ~bit};
     ++work_;
-    bool still_forced = !solve_line(line_blocks(line), length, fewer, settled);
-    if (!still_forced && cell != kNone) {
-      const std::uint64_t target_bit = std::uint64_t{1} << target_index;
-      still_forced = ((target_filled ? settled.filled : settled.empty) & target_bit) != 0;
-    }
-    if (still_forced) {
+    if (!line_fits(line_blocks(line), length, fewer)) {
       given = fewer;
     } else {
       const std::uint32_t at = line_cell(line, candidates[k]);
@@ -401,7 +402,44 @@ std::size_t Solver::explain_line(std::uint32_t line, std::uint32_t trail_limit,
   return count;
 }
 
+// Whether the reason of `cell` (set, at a level above 0) needs no cell beyond those seen (the
+// literals of the clause being learned) and those of level 0.
+bool Solver::implied_by_seen(std::uint32_t cell) const {
+  const std::uint32_t reason = reason_[cell];
+  if (reason == kNone) return false;
+  if ((reason & kLineReason) == 0) {
+    const std::uint32_t size = arena_[reason + kSizeWord];
+    for (std::uint32_t i = 0; i < size; ++i) {
+      const std::uint32_t other = arena_[reason + kLiteralsWord + i] >> 1;
+      if (other != cell && !seen_[other] && level_[other] != 0) return false;
+    }
+    return true;
+  }
+  const std::uint32_t line = (reason >> 16) & 0x7F;
+  const std::uint32_t trail_limit = reason & 0xFFFF;
+  LineCells given;
+  for (std::uint32_t i = 0; i < line_length(line); ++i) {
+    const std::uint32_t at = line_cell(line, i);
+    const bool counts = at == cell || (value_[at] != 0 && trail_position_[at] < trail_limit &&
+                                       (seen_[at] || level_[at] == 0));
+    if (!counts) continue;
+    // The cell itself the other way round: the line must not fit.
+    const bool filled = (value_[at] == kFilled) != (at == cell);
+    (filled ? given.filled : given.empty) |= std::uint64_t{1} << i;
+  }
+  return !line_fits(line_blocks(line), line_length(line), given);
+}
+
 void Solver::analyze(const Conflict& conflict) {
+  if (trail_size_ > target_size_) {
+    // The longest assignment without a conflict since the last restart: the search steers back
+    // to it, for a solution is likely near.
+    target_size_ = trail_size_;
+    for (std::uint32_t i = 0; i < trail_size_; ++i) {
+      const std::uint32_t cell = trail_[i] >> 1;
+      target_value_[cell] = value_[cell];
+    }
+  }
   std::uint32_t size = 1;  // learned_[0] is kept for the asserting literal
   std::uint32_t at_level = 0;
   auto take = [&](std::uint32_t false_literal) {
@@ -446,12 +484,25 @@ void Solver::analyze(const Conflict& conflict) {
   }
   learned_[0] = asserting ^ 1;
 
+  // Leave out each literal that the others (as the clause first stood) force through its reason.
+  // A reason only looks back along the trail, so the literals left out never lean on each other
+  // in a circle.
+  constexpr std::uint32_t kLeftOut = 1u << 31;
+  for (std::uint32_t i = 1; i < size; ++i) {
+    if (implied_by_seen(learned_[i] >> 1)) learned_[i] |= kLeftOut;
+  }
+  std::uint32_t kept = 1;
+  for (std::uint32_t i = 1; i < size; ++i) {
+    seen_[(learned_[i] & ~kLeftOut) >> 1] = 0;
+    if ((learned_[i] & kLeftOut) == 0) learned_[kept++] = learned_[i];
+  }
+  size = kept;
+
   std::uint32_t back_level = 0;
   ++stamp_;
   std::uint32_t lbd = 1;
   for (std::uint32_t i = 1; i < size; ++i) {
     const std::uint32_t cell = learned_[i] >> 1;
-    seen_[cell] = 0;
     if (level_[cell] > back_level) {
       back_level = level_[cell];
       std::swap(learned_[1], learned_[i]);
@@ -461,7 +512,7 @@ void Solver::analyze(const Conflict& conflict) {
       ++lbd;
     }
   }
-  activity_increment_ /= 0.95;
+  activity_increment_ /= kActivityDecay;
   backjump(back_level);
   learn(std::span(learned_).first(size), std::min(lbd, kLbdMask));
 }
@@ -495,6 +546,7 @@ std::uint32_t Solver::store_clause(std::span<const std::uint32_t> literals, std:
 
 void Solver::restart() {
   backjump(0);
+  target_size_ = 0;
   ++restarts_;
   conflicts_to_restart_ = kRestartUnit * luby(restarts_);
   if (learned_count_ >= reduce_limit_) {

@@ -100,6 +100,7 @@ class Solver {
   void decide();
   void backjump(std::uint32_t level);
   void analyze(const Conflict& conflict);
+  bool implied_by_seen(std::uint32_t cell) const;
   std::size_t explain_line(std::uint32_t line, std::uint32_t trail_limit, std::uint32_t cell);
   std::uint32_t store_clause(std::span<const std::uint32_t> literals, std::uint32_t flags);
   void learn(std::span<const std::uint32_t> literals, std::uint32_t flags);
@@ -141,6 +142,8 @@ class Solver {
   // Per cell: 0 unknown, 1 filled, 2 empty; the value it had last (the saved phase).
   std::array<std::uint8_t, kMaxCells> value_{};
   std::array<std::uint8_t, kMaxCells> saved_value_{};
+  std::array<std::uint8_t, kMaxCells> target_value_{};  // 0 none; else as value_
+  std::uint32_t target_size_ = 0;
   std::array<std::uint16_t, kMaxCells> level_{};
   std::array<std::uint16_t, kMaxCells> trail_position_{};
   std::array<std::uint32_t, kMaxCells> reason_{};

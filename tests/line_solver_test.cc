@@ -128,6 +128,7 @@ TEST(LineSolver, AgreesWithEnumerationOnEveryShortLine) {
           const bool expected_placed = enumerate_line(fills, length, known, expected);
           ASSERT_EQ(solve_line(blocks, length, known, got), expected_placed)
               << length << " " << made << " " << text_of(known, length);
+          ASSERT_EQ(line_fits(blocks, length, known), expected_placed) << text_of(known, length);
           if (expected_placed) {
             ASSERT_EQ(text_of(got, length), text_of(expected, length)) << text_of(known, length);
           }
@@ -157,6 +158,7 @@ TEST(LineSolver, AgreesWithEnumerationOnGeneratedLines) {
     const bool expected_placed =
         enumerate_line(fills_making(blocks, length, known), length, known, expected);
     ASSERT_EQ(solve_line(blocks, length, known, got), expected_placed) << text_of(known, length);
+    ASSERT_EQ(line_fits(blocks, length, known), expected_placed) << text_of(known, length);
     if (expected_placed) {
       ASSERT_EQ(text_of(got, length), text_of(expected, length)) << text_of(known, length);
     }

@@ -378,6 +378,23 @@ TEST(Solver, GoesOnWhereItStopped) {
   }
 }
 
+// Random grids a little under half filled make long searches: thousands of conflicts, learned
+// clauses dropped and the arena packed again. The answer stays sound, and the same in slices.
+TEST(Solver, LongSearchesStaySound) {
+  for (const std::uint64_t seed : {16u, 17u}) {
+    const puzzle_testing::RandomPuzzle made = puzzle_testing::random_puzzle(seed, 25, 25, 450);
+    const Outcome whole = solve(made.puzzle);
+    EXPECT_GT(solver.progress().conflicts, 2000u) << seed;  // enough to drop learned clauses
+    ASSERT_NE(whole.verdict, Verdict::kNoSolution) << seed;
+    if (whole.verdict != Verdict::kMoreThanOneSolution) {
+      EXPECT_EQ(whole.solutions[0], made.grid) << seed;
+    }
+    const Outcome sliced = solve(made.puzzle, 1000);
+    EXPECT_EQ(sliced.verdict, whole.verdict);
+    EXPECT_EQ(sliced.solutions, whole.solutions);
+  }
+}
+
 // Every puzzle of the shared corpus, beside the clone: one solution, the grid stored behind its
 // clues.
 TEST(Solver, CorpusPuzzlesHaveTheirStoredSolution) {
