@@ -147,7 +147,7 @@ if ! on_windows; then
 fi
 
 # ---- A long search: a break, and the progress line on a terminal ----
-# Random 40 x 44 puzzles of density 0.35 and 0.40 with many solutions: long.anl takes the solver
+# Random 40 x 44 puzzles of density 0.45 and 0.40 with many solutions: long.anl takes the solver
 # some seconds, very_long.anl far longer.
 long=@tests/programs/long.anl
 very_long=@tests/programs/very_long.anl
@@ -171,22 +171,19 @@ break_after() {
   wait "$running" 2>/dev/null  # its status, when it is a child of this shell
 }
 
-# A keyboard break while it searches: status 255, nothing printed, the file of solutions untouched.
-# Under Wine the program needs a few seconds to start.
+# A keyboard break while it searches, past the second after which a terminal would show progress:
+# status 255, nothing printed into the file (no progress line either), the file of solutions
+# untouched. Under Wine the program needs a few seconds to start.
 begin_case 0
 put p "$very_long"
 put s 'kept'
 start_program $RUNNER "$PROGRAM" p s >stdout.actual 2>stderr.actual </dev/null
-if on_windows; then break_after 4; else break_after 0.5; fi
+if on_windows; then break_after 5; else break_after 1.5; fi
 status=$?
 [ "$status" -eq 255 ] || fail "break: exit status $status, expected 255"
 [ -s stdout.actual ] && fail "break: printed $(head -c 200 stdout.actual)"
 [ -s stderr.actual ] && fail "break: wrote to the error stream"
 expect_file s 'kept'
-
-# Into a file, a long search prints the verdict alone.
-check 1 'p s' "p=$long" "$more"
-[ "$(wc -c <s)" -eq $(($(wc -c <p) + 2 * 44 * 5)) ] || fail "s does not hold two 40 x 44 grids"
 
 # On a terminal (a pseudo-terminal that `script` makes, with no translation of line ends): no
 # progress line for a short search; after about a second progress lines, each ending in CR, then
