@@ -12,27 +12,45 @@
 #   and kv_widen write their output once into /dev/null (start-up and the work alone) and once
 #   into a new file (which adds what the file system takes to create it).
 #
+#   kv_solve against CaDiCaL on a direct SAT encoding of the same puzzle, written by the bench's
+#   own tool (kv_bench_puzzles cnf), solved twice for uniqueness (the second time with a clause
+#   that excludes the first solution), the two solves timed together: on every puzzle of
+#   ../shared/corpus (there also against kv_show printing the same file), on random 40 x 44 puzzles
+#   at densities 0.3, 0.5 and 0.7, and on hard cases (random 40 x 44 puzzles that line logic
+#   leaves open, the ones that took kv_solve the most work of those tried); kv_solve's peak
+#   memory on each; and whether CaDiCaL's verdicts (none / one / more) agree with kv_solve's.
+#
 # Needs a normal build (cmake --preset default && cmake --build --preset default), hyperfine,
-# GNU time as /usr/bin/time and a C compiler as cc: Debian's packages hyperfine, time and gcc. It
-# installs nothing itself. Each comparison runs in five rounds; a wall time is the middle one of
+# GNU time as /usr/bin/time, a C compiler as cc and CaDiCaL: Debian's packages hyperfine, time,
+# gcc and cadical. Run as root, it installs those that are missing with apt-get; otherwise it
+# names them. Each comparison runs in five rounds; a wall time is the middle one of
 # the rounds' medians, and a ratio the middle one of the rounds' ratios, each taken within one
 # round. The machine should be otherwise idle. Every
 # output file is removed before each run, so that no run pays for truncating the last one's.
 #
-# Usage: bash bench/run.sh [BIN_DIR]      BIN_DIR: where the programs are, default build/bin
+# Usage: bash bench/run.sh [BIN_DIR [CORPUS_DIR]]
+#   BIN_DIR: where the programs are, default build/bin; CORPUS_DIR: the real puzzles, default
+#   ../shared/corpus beside the clone (left out when it is not there)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${1:-$root/build/bin}
+corpus=${2:-$root/../shared/corpus}
 
 missing=()
 command -v hyperfine >/dev/null || missing+=(hyperfine)
 [ -x /usr/bin/time ] || missing+=(time)
 command -v cc >/dev/null || missing+=(gcc)
+command -v cadical >/dev/null || missing+=(cadical)
+if [ ${#missing[@]} -gt 0 ] && [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
+  apt-get update >/dev/null
+  DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}" >/dev/null
+  missing=()
+fi
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Missing tools; install them with: apt-get install ${missing[*]}"
   exit 1
 fi
-for program in kv_show kv_make kv_widen; do
+for program in kv_show kv_make kv_widen kv_solve kv_bench_puzzles; do
   if [ ! -x "$bin/$program" ]; then
     echo "No $bin/$program: build first (cmake --preset default && cmake --build --preset default)"
     exit 1
@@ -188,3 +206,165 @@ for run in kv_show 'kv_make, into /dev/null' 'kv_widen, into /dev/null' \
     "$(middle_ratio start "$row" 1)"
   row=$((row + 1))
 done
+echo
+
+# ---- kv_solve against CaDiCaL ----
+
+# CaDiCaL's two solves of one puzzle are cut off after this: the benchmark should end in minutes.
+sat_limit_s=10
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# The verdict of a CNF that kv_bench_puzzles cnf wrote, found as CaDiCaL is timed: none, one or
+# more, or "cut" when a solve ran past the limit. Writes CNF.second.cnf, the CNF with a clause
+# that excludes the first solution's cells, and the milliseconds the solves took into sat_ms.
+cadical_verdict() {
+  local cnf=$1 status=0 cells started spent
+  started=$(now_ms)
+  timeout "$sat_limit_s" cadical -q "$cnf" >model.txt || status=$?
+  spent=$(($(now_ms) - started))
+  echo "$spent" >sat_ms
+  case $status in
+    20) echo none; return ;;
+    10) [ "$spent" -lt $((sat_limit_s * 1000)) ] || { echo cut; return; } ;;
+    124) echo cut; return ;;
+    *) echo "cadical failed on $cnf (status $status)" >&2; exit 1 ;;
+  esac
+  cells=$(sed -n 's/^c cells //p' "$cnf")
+  awk -v cells="$cells" '
+    FNR == NR {
+      if ($1 == "v") for (i = 2; i <= NF; i++) if ($i != 0 && ($i < 0 ? -$i : $i) <= cells) clause = clause " " (-$i)
+      next
+    }
+    /^p cnf/ { print $1, $2, $3, $4 + 1; next }
+    { print }
+    END { print clause " 0" }' model.txt "$cnf" >"${cnf%.cnf}.second.cnf"
+  status=0
+  started=$(now_ms)
+  timeout "$(awk -v limit="$sat_limit_s" -v spent="$spent" 'BEGIN { left = limit - spent / 1000; print (left > 0.1 ? left : 0.1) }')" \
+    cadical -q "${cnf%.cnf}.second.cnf" >/dev/null || status=$?
+  echo $((spent + $(now_ms) - started)) >sat_ms
+  case $status in
+    20) echo one ;;
+    10) echo more ;;
+    124) echo cut ;;
+    *) echo "cadical failed on ${cnf%.cnf}.second.cnf (status $status)" >&2; exit 1 ;;
+  esac
+}
+# kv_solve's verdict in the same words.
+solve_verdict() {
+  case $("$bin/kv_solve" "$1" solved.anl | tail -n 1 | tr -d '\r') in
+    'No solution.') echo none ;;
+    'One solution, '*) echo one ;;
+    'More than one solution.') echo more ;;
+    *) echo '?' ;;
+  esac
+}
+larger() { awk -v a="$1" -v b="$2" 'BEGIN { print (b > a ? b : a) }'; }
+
+mkdir solve
+inputs=()
+if [ -d "$corpus" ]; then
+  for puzzle in "$corpus"/*.anl; do
+    cp "$puzzle" "solve/corpus-$(basename "$puzzle")"
+    inputs+=("solve/corpus-$(basename "$puzzle")")
+  done
+else
+  echo "(no corpus at $corpus: its puzzles are left out)"
+fi
+for per_mille in 300 500 700; do
+  for seed in 1 2 3; do
+    "$bin/kv_bench_puzzles" random "$seed" 40 44 "$per_mille" "solve/random-0.$per_mille-$seed.anl"
+    inputs+=("solve/random-0.$per_mille-$seed.anl")
+  done
+done
+echo "Hard cases: of 12 random 40 x 44 puzzles, the 3 that took kv_solve the most work within"
+echo "8,000,000 units (about 2 s here), of those line logic leaves open:"
+"$bin/kv_bench_puzzles" hard 3 12 8000000 solve/hard- | sed 's/^/  /'
+inputs+=(solve/hard-*.anl)
+sync
+
+echo
+echo "kv_solve against CaDiCaL, two solves for uniqueness (goal: at most 0.5 x CaDiCaL's time);"
+echo "on the corpus also against kv_show printing the same file (goal: within 1.5 x). Medians of"
+echo "hyperfine runs; a CaDiCaL that took more than 2 s is timed once, and cut off after" \
+  "$sat_limit_s s. Each run of kv_solve writes a new file of solutions."
+printf '  %-24s %-6s %-7s %10s %11s %6s %9s %6s %8s\n' puzzle size verdict kv_solve CaDiCaL ratio \
+  kv_show ratio 'peak KiB'
+agree=0
+disagree=0
+worst_sat=0
+worst_show=0
+worst_kib=0
+for input in "${inputs[@]}"; do
+  name=$(basename "$input" .anl)
+  cnf=solve/$name.cnf
+  "$bin/kv_bench_puzzles" cnf "$input" "$cnf"
+  verdict=$(solve_verdict "$input")
+  sat_verdict=$(cadical_verdict "$cnf")
+  sat_ms=$(cat sat_ms)
+  if [ "$sat_verdict" = cut ]; then
+    echo "  (CaDiCaL cut off on $name after $sat_limit_s s: no verdict to compare)"
+  elif [ "$verdict" = "$sat_verdict" ]; then
+    agree=$((agree + 1))
+  else
+    disagree=$((disagree + 1))
+    echo "  DISAGREE on $name: kv_solve $verdict, CaDiCaL $sat_verdict"
+  fi
+  commands=("'$bin/kv_solve' $input solved.anl >/dev/null")
+  runs=(--warmup 1 --runs 5)
+  case $name in corpus-*) runs=(--warmup 3 --runs 20) ;; esac
+  sat_timed=0
+  if [ "$sat_verdict" != cut ] && [ "$sat_ms" -le 2000 ]; then
+    # Run as a user would run it: the second solve only when the first found a solution.
+    sat_command="cadical -q $cnf >/dev/null"
+    [ "$sat_verdict" = none ] || sat_command="$sat_command; cadical -q ${cnf%.cnf}.second.cnf >/dev/null"
+    commands+=("$sat_command")
+    sat_timed=1
+  fi
+  if ! hyperfine --style none -i "${runs[@]}" --prepare 'rm -f solved.anl' \
+    --export-csv solve.csv "${commands[@]}" >/dev/null 2>solve.log; then
+    cat solve.log
+    exit 1
+  fi
+  solve_time=$(median solve.csv 1)
+  if [ "$sat_timed" -eq 1 ]; then
+    sat_time=$(median solve.csv 2)
+  else
+    sat_time=$(awk -v ms="$sat_ms" 'BEGIN { print ms / 1000 }')
+  fi
+  sat_column=$(ms "$sat_time")
+  sat_ratio=$(ratio "$solve_time" "$sat_time")
+  if [ "$sat_verdict" = cut ]; then
+    sat_column="> ${sat_limit_s} s"
+    sat_ratio="<$sat_ratio"
+  else
+    worst_sat=$(larger "$worst_sat" "$sat_ratio")
+  fi
+  # Against kv_show: both programs run directly (no shell), standard output into /dev/null.
+  show_column='-'
+  show_ratio='-'
+  case $name in
+    corpus-*)
+      if ! hyperfine --style none -N -i --warmup 20 --runs 100 --prepare 'rm -f solved.anl' \
+        --export-csv show.csv "'$bin/kv_solve' $input solved.anl" "'$bin/kv_show' $input" \
+        >/dev/null 2>show.log; then
+        cat show.log
+        exit 1
+      fi
+      show_column=$(ms "$(median show.csv 2)")
+      show_ratio=$(ratio "$(median show.csv 1)" "$(median show.csv 2)")
+      worst_show=$(larger "$worst_show" "$show_ratio")
+      ;;
+  esac
+  kib=$(peak_kib /dev/null "$bin/kv_solve" "$input" solved.anl || true)
+  [ "$kib" -gt "$worst_kib" ] && worst_kib=$kib
+  size=$(od -An -tu1 -N2 "$input" | awk '{ print $1 "x" $2 }')
+  printf '  %-24s %-6s %-7s %10s %11s %6s %9s %6s %8s\n' "${name#corpus-}" "$size" "$verdict" \
+    "$(ms "$solve_time")" "$sat_column" "$sat_ratio" "$show_column" "$show_ratio" "$kib"
+done
+echo "  largest ratio to CaDiCaL $worst_sat (where it finished), to kv_show $worst_show;" \
+  "largest peak memory $worst_kib KiB"
+if [ "$disagree" -eq 0 ]; then
+  echo "  the SAT encoding agrees: CaDiCaL's verdicts equal kv_solve's on all $agree puzzles it finished"
+else
+  echo "  the verdicts DISAGREE on $disagree of $((agree + disagree)) puzzles"
+fi

@@ -3,7 +3,7 @@
 # corpus, so that the inputs it finds stay out of the source tree. Fails on any finding; the input
 # that broke an invariant is kept in build-fuzz/findings/, to be added to fuzz/corpus/ once fixed.
 # A target with a dictionary (fuzz/make.dict for fuzz_make) gets its tokens to splice in.
-# fuzz_show also starts from the real puzzles of ../shared/corpus when that folder is there; they
+# fuzz_show and fuzz_solve also start from the real puzzles of ../shared/corpus when that folder is there; they
 # are read, never copied into the source tree.
 #
 # Usage (after cmake --preset fuzz && cmake --build --preset fuzz):
@@ -28,7 +28,7 @@ if [ -f "$dictionary" ]; then options+=(-dict="$dictionary"); fi
 
 inputs=("$work")
 real_puzzles=$root/../shared/corpus
-if [ "$target" = fuzz_show ] && [ -d "$real_puzzles" ]; then inputs+=("$real_puzzles"); fi
+if [[ $target == fuzz_s* ]] && [ -d "$real_puzzles" ]; then inputs+=("$real_puzzles"); fi
 
 status=0
 "$program" -max_total_time="$seconds" -timeout=10 -max_len=10000 -print_final_stats=1 \

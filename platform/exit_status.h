@@ -13,6 +13,8 @@ inline constexpr int kExitFailure = 255;
 inline constexpr int kExitBreak = 255;
 // kv_widen's refusals: its standard output tells the user why, its status stays 0.
 inline constexpr int kExitWidenRefusal = 0;
+// kv_solve: the puzzle has no solution, or more than one (one solution is kExitSuccess).
+inline constexpr int kExitNotOneSolution = 1;
 
 }  // namespace kv
 

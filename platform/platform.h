@@ -185,6 +185,23 @@ std::optional<std::uint64_t> regular_file_size(const FileName& name);
 // number, or volume serial number and file index, whatever path, link or letter case leads to it).
 bool names_same_file(const FileName& a, const FileName& b);
 
+// ---- What a long computation needs of its host ----
+
+// Lets a keyboard break that came while the program computed be answered now, as it would be at a
+// wait: a program that computes for long calls this between steps, at moments when no buffer is
+// being changed. On POSIX a pending SIGINT is let through here; on Windows a break is answered at
+// once anyway, and this does nothing.
+void answer_pending_break();
+
+// Milliseconds on a clock that only goes forward, from an unspecified start: for telling how long
+// a computation has run, never for the time of day.
+std::uint64_t monotonic_milliseconds();
+
+// Whether standard output is a terminal (a console on Windows) that a person watches, so that a
+// line rewritten in place can be shown there. Unlike standard_output_is_character_device(), false
+// for /dev/null and NUL.
+bool standard_output_is_terminal();
+
 }  // namespace kv::platform
 
 #endif  // KELVO_PLATFORM_PLATFORM_H_

@@ -13,6 +13,7 @@
 
 #include "puzzle/puzzle_format.h"
 #include "solve/grid.h"
+#include "solve/line_solver.h"
 
 namespace kv::solve {
 
@@ -67,7 +68,120 @@ class Solver {
   Progress progress() const;
 
  private:
-  // The implementation's state.
+  // A search by conflict learning with the line solver as its propagator. The variables are the
+  // cells (cell = row * columns + column); literal 2 * cell says "filled", 2 * cell + 1 "empty".
+  // A cell settled by a line remembers the line and how far the trail reached when the line was
+  // solved; the cells of that line known by then are its explanation, worked out (and cut down)
+  // only when conflict analysis asks for it. Learned clauses live in a fixed arena, each as
+  // {size, flags, next watcher of literal 0, next watcher of literal 1, literals...}; the clauses
+  // watching a literal are chained through those links, so no list ever grows.
+  static constexpr std::size_t kMaxCells = kMaxColumns * kMaxRows;
+  static constexpr std::size_t kMaxLiterals = 2 * kMaxCells;
+  static constexpr std::size_t kMaxLines = kMaxRows + kMaxColumns;  // rows first, then columns
+  static constexpr std::size_t kArenaWords = std::size_t{8} << 20;  // 32 MiB of clauses
+  static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+
+  enum class Phase : std::uint8_t { kLineByLine, kSearch, kDone };
+  // Why a cell took its value: a guess (kNone), a clause (its arena offset), or a line.
+  static constexpr std::uint32_t kLineReason = 0x80000000;
+
+  struct Conflict {
+    std::uint32_t clause = kNone;  // the clause all of whose literals are false, or
+    std::uint32_t line = kNone;    // the line that no placement fits
+    bool found() const { return clause != kNone || line != kNone; }
+  };
+
+  void finish(Verdict verdict);
+  void step();
+  Conflict propagate();
+  Conflict propagate_clauses(std::uint32_t true_literal);
+  bool solve_one_line(std::uint32_t line);
+  void assign(std::uint32_t literal, std::uint32_t reason, std::uint32_t solved_line);
+  void decide();
+  void backjump(std::uint32_t level);
+  void analyze(const Conflict& conflict);
+  bool implied_by_seen(std::uint32_t cell) const;
+  std::size_t explain_line(std::uint32_t line, std::uint32_t trail_limit, std::uint32_t cell);
+  std::uint32_t store_clause(std::span<const std::uint32_t> literals, std::uint32_t flags);
+  void learn(std::span<const std::uint32_t> literals, std::uint32_t flags);
+  void record_solution();
+  void restart();
+  void reduce_clauses(bool drop_all);
+  void relink_watches();
+  void bump(std::uint32_t cell);
+  void heap_insert(std::uint32_t cell);
+  std::uint32_t heap_pop();
+  void heap_up(std::uint32_t position);
+  void heap_down(std::uint32_t position);
+
+  LineCells line_known(std::uint32_t line) const;
+  std::uint32_t line_length(std::uint32_t line) const;
+  std::uint32_t line_cell(std::uint32_t line, std::uint32_t index) const;
+  std::span<const std::uint8_t> line_blocks(std::uint32_t line) const;
+  bool literal_is_true(std::uint32_t literal) const;
+  bool literal_is_false(std::uint32_t literal) const;
+
+  Puzzle puzzle_;
+  std::uint32_t cells_ = 0;
+  Phase phase_ = Phase::kDone;
+  Verdict verdict_ = Verdict::kNoSolution;
+  std::array<Grid, 2> solutions_{};
+  std::uint32_t solution_count_ = 0;
+
+  std::array<std::array<std::uint8_t, kMaxLineBlocks>, kMaxLines> blocks_{};
+  std::array<std::uint8_t, kMaxLines> block_count_{};
+  std::array<std::uint8_t, kMaxCells> cell_row_{};
+  std::array<std::uint8_t, kMaxCells> cell_column_{};
+
+  // Known cells, by row (bit = column) and by column (bit = row), always in step.
+  std::array<std::uint64_t, kMaxRows> row_filled_{};
+  std::array<std::uint64_t, kMaxRows> row_empty_{};
+  std::array<std::uint64_t, kMaxColumns> column_filled_{};
+  std::array<std::uint64_t, kMaxColumns> column_empty_{};
+
+  // Per cell: 0 unknown, 1 filled, 2 empty; the value it had last (the saved phase).
+  std::array<std::uint8_t, kMaxCells> value_{};
+  std::array<std::uint8_t, kMaxCells> saved_value_{};
+  std::array<std::uint8_t, kMaxCells> target_value_{};  // 0 none; else as value_
+  std::uint32_t target_size_ = 0;
+  std::array<std::uint16_t, kMaxCells> level_{};
+  std::array<std::uint16_t, kMaxCells> trail_position_{};
+  std::array<std::uint32_t, kMaxCells> reason_{};
+  std::array<std::uint8_t, kMaxCells> seen_{};
+
+  std::array<std::uint16_t, kMaxCells> trail_{};
+  std::uint32_t trail_size_ = 0;
+  std::uint32_t clauses_propagated_ = 0;  // trail entries whose watchers were visited
+  std::array<std::uint16_t, kMaxCells + 1> level_start_{};
+  std::uint32_t decision_level_ = 0;
+
+  std::array<std::uint8_t, kMaxLines> line_queue_{};
+  std::array<bool, kMaxLines> line_queued_{};
+  std::uint32_t queue_head_ = 0;
+  std::uint32_t queue_size_ = 0;
+
+  std::array<double, kMaxCells> activity_{};
+  double activity_increment_ = 1;
+  std::array<std::uint16_t, kMaxCells> heap_{};
+  std::array<std::uint16_t, kMaxCells> heap_position_{};  // kMaxCells when not in the heap
+  std::uint32_t heap_size_ = 0;
+
+  std::array<std::uint32_t, kMaxCells + 1> learned_{};
+  std::array<std::uint32_t, kMaxCells> reason_literals_{};
+  std::array<std::uint32_t, kMaxCells + 1> level_stamp_{};
+  std::uint32_t stamp_ = 0;
+
+  std::array<std::uint32_t, kMaxLiterals> watch_head_{};
+  std::array<std::uint32_t, kArenaWords> arena_;
+  std::uint32_t arena_used_ = 0;
+  std::uint32_t learned_count_ = 0;
+  std::uint32_t reduce_limit_ = 0;
+
+  std::uint64_t work_ = 0;
+  std::uint64_t guesses_ = 0;
+  std::uint64_t conflicts_ = 0;
+  std::uint64_t conflicts_to_restart_ = 0;
+  std::uint32_t restarts_ = 0;
 };
 
 }  // namespace kv::solve

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -181,6 +182,31 @@ bool names_same_file(const FileName& a, const FileName& b) {
   struct stat second {};
   return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// ---- What a long computation needs of its host ----
+
+// A pending SIGINT is delivered the moment it is unblocked, and its handler ends the process; so
+// the mask is changed only when one is pending, and a computation that calls this often pays for
+// one system call.
+void answer_pending_break() {
+  if (!g_started || g_break_ignored) return;
+  sigset_t pending;
+  if (::sigpending(&pending) != 0 || ::sigismember(&pending, SIGINT) != 1) return;
+  ::sigprocmask(SIG_SETMASK, &g_waiting_mask, nullptr);
+  ::sigprocmask(SIG_SETMASK, &g_running_mask, nullptr);
+}
+
+std::uint64_t monotonic_milliseconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1000 +
+         static_cast<std::uint64_t>(now.tv_nsec) / 1'000'000;
+}
+
+bool standard_output_is_terminal() {
+  static const bool is_terminal = ::isatty(STDOUT_FILENO) == 1;
+  return is_terminal;
 }
 
 }  // namespace kv::platform

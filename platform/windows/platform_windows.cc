@@ -223,4 +223,20 @@ bool names_same_file(const FileName& a, const FileName& b) {
   return first && identity_of(b) == first;
 }
 
+// ---- What a long computation needs of its host ----
+
+// The console's handler thread answers a break at once, also while the program computes.
+void answer_pending_break() {}
+
+std::uint64_t monotonic_milliseconds() { return ::GetTickCount64(); }
+
+// A console answers GetConsoleMode; a file, a pipe and NUL do not.
+bool standard_output_is_terminal() {
+  static const bool is_console = [] {
+    DWORD mode = 0;
+    return ::GetConsoleMode(standard_output_handle(), &mode) != 0;
+  }();
+  return is_console;
+}
+
 }  // namespace kv::platform

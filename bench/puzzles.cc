@@ -1,0 +1,250 @@
+// The benchmark's puzzle tool: writes the random puzzles and the hard cases that bench/run.sh
+// measures, and the SAT encoding of a puzzle that CaDiCaL solves beside kv_solve.
+//
+//   kv_bench_puzzles random SEED COLUMNS ROWS PER_MILLE FILE
+//       the clue lists of a random grid (tests/support/random_puzzle.h) with that density
+//   kv_bench_puzzles hard COUNT TRIES MAX_WORK PREFIX
+//       of TRIES random 40 x 44 grids at densities from 0.35 to 0.45, where random puzzles are
+//       hardest, the COUNT whose puzzles took kv_solve's solver the most work (in its units, about
+//       a line solved each) among those it settled within MAX_WORK and that line logic leaves
+//       open, as PREFIX1.anl, PREFIX2.anl, ...; prints each file's seed, density, verdict and work.
+//       The work bound keeps the search for them short, and the same on every machine.
+//   kv_bench_puzzles cnf PUZZLE FILE
+//       the puzzle as CNF in DIMACS form (below); the first line is "c cells N"
+//
+// The encoding: a variable for every cell (row by row, from 1), and for every block of every line
+// a variable for each cell where the block could start. Each block starts exactly once (one clause
+// for at least once, one for every pair for at most once); a block that starts at p is followed by
+// the next one starting at p + its length + 1 or later; a block fills the cells it covers; and a
+// filled cell is covered by some block that could start in reach of it. A line with no block has
+// every cell empty, and a line whose blocks cannot fit gives the empty clause.
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+#include "puzzle/puzzle_format.h"
+#include "solve/grid.h"
+#include "solve/solver.h"
+#include "tests/support/random_puzzle.h"
+
+namespace {
+
+using kv::FileName;
+using kv::Puzzle;
+
+bool parse(std::string_view text, std::uint64_t& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+bool write_puzzle(const Puzzle& puzzle, const FileName& name) {
+  kv::platform::OutputFile file;
+  if (!file.create(name)) return false;
+  const bool written = kv::write_clues(puzzle, file);
+  return file.close() && written;
+}
+
+int write_random(std::uint64_t seed, std::uint64_t columns, std::uint64_t rows,
+                 std::uint64_t per_mille, const FileName& name) {
+  if (columns > kv::kMaxColumns || rows > kv::kMaxRows || per_mille > 1000) return 2;
+  const auto made = kv::puzzle_testing::random_puzzle(seed, static_cast<std::uint8_t>(columns),
+                                                      static_cast<std::uint8_t>(rows),
+                                                      static_cast<unsigned>(per_mille));
+  return write_puzzle(made.puzzle, name) ? 0 : 1;
+}
+
+std::string_view verdict_name(kv::solve::Verdict verdict) {
+  switch (verdict) {
+    case kv::solve::Verdict::kNoSolution:
+      return "none";
+    case kv::solve::Verdict::kOneSolutionLineByLine:
+      return "one, line by line";
+    case kv::solve::Verdict::kOneSolutionNeedsGuesses:
+      return "one";
+    case kv::solve::Verdict::kMoreThanOneSolution:
+      return "more";
+  }
+  return "?";
+}
+
+kv::solve::Solver g_solver;
+
+int write_hard(std::uint64_t count, std::uint64_t tries, std::uint64_t max_work,
+               std::string_view prefix) {
+  struct Candidate {
+    std::uint64_t work = 0;
+    std::uint64_t seed = 0;
+    unsigned per_mille = 0;
+    kv::solve::Verdict verdict{};
+  };
+  constexpr std::uint64_t kWorkPerRun = 4096;
+  std::vector<Candidate> found;
+  for (std::uint64_t seed = 1; seed <= tries; ++seed) {
+    const unsigned per_mille = 350 + static_cast<unsigned>(seed % 3) * 50;
+    const auto made = kv::puzzle_testing::random_puzzle(seed, 40, 44, per_mille);
+    g_solver.start(made.puzzle);
+    std::uint64_t work = 0;
+    kv::solve::SearchState state = kv::solve::SearchState::kSearching;
+    while (work < max_work && state == kv::solve::SearchState::kSearching) {
+      state = g_solver.run(kWorkPerRun);
+      work += kWorkPerRun;
+    }
+    if (state == kv::solve::SearchState::kSearching) continue;
+    const kv::solve::Verdict verdict = g_solver.verdict();
+    if (verdict == kv::solve::Verdict::kOneSolutionLineByLine) continue;
+    found.push_back({work, seed, per_mille, verdict});
+  }
+  std::sort(found.begin(), found.end(),
+            [](const Candidate& a, const Candidate& b) { return a.work > b.work; });
+  found.resize(std::min<std::size_t>(found.size(), count));
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    const Candidate& candidate = found[i];
+    const std::string name = std::string(prefix) + std::to_string(i + 1) + ".anl";
+    const auto made =
+        kv::puzzle_testing::random_puzzle(candidate.seed, 40, 44, candidate.per_mille);
+    if (!write_puzzle(made.puzzle, FileName(name))) return 1;
+    std::printf("%s seed %llu density 0.%03u verdict %s work %llu\n", name.c_str(),
+                static_cast<unsigned long long>(candidate.seed), candidate.per_mille,
+                std::string(verdict_name(candidate.verdict)).c_str(),
+                static_cast<unsigned long long>(candidate.work));
+  }
+  return 0;
+}
+
+// ---- The SAT encoding ----
+
+class Cnf {
+ public:
+  explicit Cnf(unsigned cells) : variables_(cells), cells_(cells) {}
+  unsigned new_variable() { return ++variables_; }
+  void add(std::initializer_list<int> literals) { add(std::vector<int>(literals)); }
+  void add(const std::vector<int>& literals) {
+    for (const int literal : literals) clauses_ += std::to_string(literal) + ' ';
+    clauses_ += "0\n";
+    ++clause_count_;
+  }
+  std::string text() const {
+    return "c cells " + std::to_string(cells_) + "\np cnf " + std::to_string(variables_) + ' ' +
+           std::to_string(clause_count_) + '\n' + clauses_;
+  }
+
+ private:
+  unsigned variables_;
+  unsigned cells_;
+  unsigned clause_count_ = 0;
+  std::string clauses_;
+};
+
+// Encodes one line: `cell(i)` is the variable of its i-th cell.
+template <std::size_t Capacity, typename CellVariable>
+void encode_line(const kv::ClueList<Capacity>& list, std::size_t length, CellVariable cell,
+                 Cnf& cnf) {
+  std::vector<int> blocks;
+  for (const std::uint8_t number : list.numbers()) {
+    if (number != 0) blocks.push_back(number);
+  }
+  const int n = static_cast<int>(length);
+  const int k = static_cast<int>(blocks.size());
+  // earliest[j] and latest[j]: where block j can start at all.
+  std::vector<int> earliest(k);
+  std::vector<int> latest(k);
+  int sum = 0;
+  for (int j = 0; j < k; ++j) {
+    earliest[j] = sum;
+    sum += blocks[j] + 1;
+  }
+  sum = 0;
+  for (int j = k - 1; j >= 0; --j) {
+    sum += blocks[j];
+    latest[j] = n - sum;
+    sum += 1;
+  }
+  if (k > 0 && latest[0] < earliest[0]) {
+    cnf.add(std::vector<int>{});
+    return;
+  }
+  std::vector<std::vector<int>> start(k);
+  for (int j = 0; j < k; ++j) {
+    for (int p = earliest[j]; p <= latest[j]; ++p) {
+      start[j].push_back(static_cast<int>(cnf.new_variable()));
+    }
+    cnf.add(start[j]);
+    for (std::size_t a = 0; a < start[j].size(); ++a) {
+      for (std::size_t b = a + 1; b < start[j].size(); ++b) cnf.add({-start[j][a], -start[j][b]});
+    }
+  }
+  for (int j = 0; j < k; ++j) {
+    for (int p = earliest[j]; p <= latest[j]; ++p) {
+      const int starts_here = start[j][p - earliest[j]];
+      for (int i = p; i < p + blocks[j]; ++i) cnf.add({-starts_here, cell(i)});
+      if (j + 1 < k) {
+        std::vector<int> next{-starts_here};
+        for (int q = std::max(p + blocks[j] + 1, earliest[j + 1]); q <= latest[j + 1]; ++q) {
+          next.push_back(start[j + 1][q - earliest[j + 1]]);
+        }
+        cnf.add(next);
+      }
+    }
+  }
+  for (int i = 0; i < n; ++i) {
+    std::vector<int> covered{-cell(i)};
+    for (int j = 0; j < k; ++j) {
+      for (int p = std::max(earliest[j], i - blocks[j] + 1); p <= std::min(latest[j], i); ++p) {
+        covered.push_back(start[j][p - earliest[j]]);
+      }
+    }
+    cnf.add(covered);
+  }
+}
+
+int write_cnf(const FileName& puzzle_name, const FileName& cnf_name) {
+  kv::platform::InputFile file;
+  Puzzle puzzle;
+  if (!file.open(puzzle_name) || kv::read_clues(file, puzzle) != kv::ClueReadOutcome::kRead) {
+    return 1;
+  }
+  const unsigned columns = puzzle.columns;
+  Cnf cnf(columns * puzzle.rows);
+  for (unsigned r = 0; r < puzzle.rows; ++r) {
+    encode_line(
+        puzzle.row_clues[r], columns,
+        [&](int i) { return static_cast<int>(r * columns + static_cast<unsigned>(i) + 1); }, cnf);
+  }
+  for (unsigned c = 0; c < columns; ++c) {
+    encode_line(
+        puzzle.column_clues[c], puzzle.rows,
+        [&](int i) { return static_cast<int>(static_cast<unsigned>(i) * columns + c + 1); }, cnf);
+  }
+  kv::platform::OutputFile out;
+  if (!out.create(cnf_name)) return 1;
+  const bool written = out.write(cnf.text());
+  return out.close() && written ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  std::array<std::uint64_t, 4> numbers{};
+  if (args.size() == 6 && args[0] == "random" && parse(args[1], numbers[0]) &&
+      parse(args[2], numbers[1]) && parse(args[3], numbers[2]) && parse(args[4], numbers[3])) {
+    return write_random(numbers[0], numbers[1], numbers[2], numbers[3], FileName(args[5]));
+  }
+  if (args.size() == 5 && args[0] == "hard" && parse(args[1], numbers[0]) &&
+      parse(args[2], numbers[1]) && parse(args[3], numbers[2])) {
+    return write_hard(numbers[0], numbers[1], numbers[2], args[4]);
+  }
+  if (args.size() == 3 && args[0] == "cnf") return write_cnf(FileName(args[1]), FileName(args[2]));
+  std::fputs(
+      "usage: kv_bench_puzzles random SEED COLUMNS ROWS PER_MILLE FILE\n"
+      "       kv_bench_puzzles hard COUNT TRIES MAX_WORK PREFIX\n"
+      "       kv_bench_puzzles cnf PUZZLE FILE\n",
+      stderr);
+  return 2;
+}

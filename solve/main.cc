@@ -1,0 +1,108 @@
+// kv_solve: tells whether a puzzle has no solution, one or more than one, and writes them.
+#include "platform/command_line.h"
+#include "platform/exit_status.h"
+#include "platform/platform.h"
+#include "puzzle/name_messages.h"
+#include "puzzle/puzzle_format.h"
+#include "solve/report.h"
+#include "solve/solver.h"
+
+namespace {
+constexpr std::string_view kDefaultSolvedName = "kv_solve.anl";
+
+// Work handed to the solver at a time, a few milliseconds of search: between two runs the program
+// answers a keyboard break and updates the progress line.
+constexpr std::uint64_t kWorkPerRun = 4096;
+// A search shorter than this shows no progress line at all; a longer one rewrites it this often.
+constexpr std::uint64_t kProgressDelayMs = 1000;
+constexpr std::uint64_t kProgressIntervalMs = 250;
+
+// Its tables and learned clauses have fixed sizes, too large for the stack.
+kv::solve::Solver g_solver;
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace kv;
+  platform::start();
+  platform::StandardOutput& out = platform::standard_output();
+
+  // 1. The names: the puzzle file, then the file of solutions, each with its default.
+  std::array<FileName, 2> names;
+  take_names(platform::command_tail(argc, argv), names);
+  const FileName puzzle_name = name_or_default(names[0], kDefaultPuzzleName);
+  const FileName solved_name = name_or_default(names[1], kDefaultSolvedName);
+
+  // 2. One name for both files: the puzzle would be lost. Refused silently, nothing opened.
+  if (puzzle_name == solved_name) platform::exit_process(kExitFailure);
+
+  // 3. Open the puzzle file.
+  platform::InputFile puzzle_file;
+  if (!puzzle_file.open(puzzle_name)) {
+    write_name_message(out, kNoFile, puzzle_name);
+    platform::exit_process(kExitFailure);
+  }
+
+  // 4. Two names for one file (a link, another spelling of the path): refused like one name.
+  if (platform::names_same_file(puzzle_name, solved_name)) platform::exit_process(kExitFailure);
+
+  // 5. Read the size and the clue lists; the cell grids behind them are never read.
+  Puzzle puzzle;
+  switch (read_clues(puzzle_file, puzzle)) {
+    case ClueReadOutcome::kRead:
+      break;
+    case ClueReadOutcome::kTooLarge:
+      write_name_message(out, kTooLarge, puzzle_name);
+      platform::exit_process(kExitFailure);
+    case ClueReadOutcome::kCutShort:
+      write_name_message(out, kCantRead, puzzle_name);
+      platform::exit_process(kExitFailure);
+  }
+  puzzle_file.close();
+
+  // 6. Clues that cannot fit, or rows and columns that fill different counts of cells, are named
+  //    first; the search then finds no solution at once.
+  const solve::ClueCheck check = solve::check_clues(puzzle);
+  solve::write_clue_check(puzzle, check, out);
+
+  // 7. Search, answering a keyboard break between runs; on a terminal a long search shows how far
+  //    it has come, and the line is blanked out again before the verdict.
+  g_solver.start(puzzle);
+  const bool show_progress = platform::standard_output_is_terminal();
+  solve::ProgressLine progress_line;
+  std::uint64_t next_progress_ms = platform::monotonic_milliseconds() + kProgressDelayMs;
+  while (g_solver.run(kWorkPerRun) == solve::SearchState::kSearching) {
+    platform::answer_pending_break();
+    if (!show_progress) continue;
+    const std::uint64_t now_ms = platform::monotonic_milliseconds();
+    if (now_ms < next_progress_ms) continue;
+    progress_line.show(g_solver.progress(), out);
+    next_progress_ms = now_ms + kProgressIntervalMs;
+  }
+  progress_line.erase(out);
+
+  // 8. The verdict.
+  const solve::Verdict verdict = g_solver.verdict();
+  solve::write_verdict(verdict, out);
+
+  // 9. With a solution, write the file of solutions: the clue bytes, then the grids found. With
+  //    none, an existing file stays as it was.
+  if (verdict != solve::Verdict::kNoSolution) {
+    platform::OutputFile solved_file;
+    if (!solved_file.create(solved_name)) {
+      write_name_message(out, kCantWrite, solved_name);
+      platform::exit_process(kExitFailure);
+    }
+    const bool written = solve::write_solutions(puzzle, g_solver.solutions(), solved_file);
+    if (!solved_file.close() || !written) {
+      write_name_message(out, kCantWrite, solved_name);
+      platform::exit_process(kExitFailure);
+    }
+  }
+
+  // 10. Done: the status says whether the puzzle has exactly one solution, unless standard output
+  //     failed.
+  if (!out.flush()) platform::exit_process(kExitFailure);
+  const bool one_solution = verdict == solve::Verdict::kOneSolutionLineByLine ||
+                            verdict == solve::Verdict::kOneSolutionNeedsGuesses;
+  platform::exit_process(one_solution ? kExitSuccess : kExitNotOneSolution);
+}

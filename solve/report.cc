@@ -1,0 +1,109 @@
+#include "solve/report.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace kv::solve {
+namespace {
+
+// Builds a line of text in a fixed buffer; the longest line kv_solve writes is far shorter.
+class LineText {
+ public:
+  LineText& operator<<(std::string_view text) {
+    const std::size_t taken = std::min(text.size(), bytes_.size() - size_);
+    std::copy_n(text.begin(), taken, bytes_.begin() + size_);
+    size_ += taken;
+    return *this;
+  }
+  LineText& operator<<(std::uint64_t number) {
+    std::array<char, 20> digits{};
+    std::size_t count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + number % 10);
+      number /= 10;
+    } while (number > 0);
+    while (count > 0) *this << std::string_view(&digits[--count], 1);
+    return *this;
+  }
+  void pad_to(std::size_t size) {
+    while (size_ < size && size_ < bytes_.size()) bytes_[size_++] = ' ';
+  }
+  std::size_t size() const { return size_; }
+  bool write_to(Output& out) const { return out.write(std::string_view(bytes_.data(), size_)); }
+
+ private:
+  std::array<char, 160> bytes_{};
+  std::size_t size_ = 0;
+};
+
+bool write_line_report(std::string_view kind, std::size_t number, Output& out) {
+  LineText line;
+  line << kind << std::uint64_t{number} << " does not fit.\r\n";
+  return line.write_to(out);
+}
+
+}  // namespace
+
+bool write_clue_check(const Puzzle& puzzle, const ClueCheck& check, Output& out) {
+  if (check.some_line_does_not_fit) {
+    for (std::size_t r = 0; r < puzzle.rows; ++r) {
+      if (check.row_does_not_fit[r] && !write_line_report("Row ", r + 1, out)) return false;
+    }
+    for (std::size_t c = 0; c < puzzle.columns; ++c) {
+      if (check.column_does_not_fit[c] && !write_line_report("Column ", c + 1, out)) return false;
+    }
+    return true;
+  }
+  if (check.row_cells == check.column_cells) return true;
+  LineText line;
+  line << "Rows fill " << std::uint64_t{check.row_cells} << " cells, columns "
+       << std::uint64_t{check.column_cells} << ".\r\n";
+  return line.write_to(out);
+}
+
+bool write_verdict(Verdict verdict, Output& out) {
+  switch (verdict) {
+    case Verdict::kNoSolution:
+      return out.write("No solution.\r\n");
+    case Verdict::kOneSolutionLineByLine:
+      return out.write("One solution, solvable line by line.\r\n");
+    case Verdict::kOneSolutionNeedsGuesses:
+      return out.write("One solution, not solvable line by line.\r\n");
+    case Verdict::kMoreThanOneSolution:
+      return out.write("More than one solution.\r\n");
+  }
+  return false;
+}
+
+bool write_solutions(const Puzzle& puzzle, std::span<const Grid> solutions, Output& file) {
+  if (!write_clues(puzzle, file)) return false;
+  for (const Grid& solution : solutions) {
+    if (!write_cell_grid(puzzle, solution, file)) return false;
+  }
+  return true;
+}
+
+bool ProgressLine::show(const Progress& progress, Output& out) {
+  LineText line;
+  line << "Searching: " << std::uint64_t{progress.cells_settled} << " of "
+       << std::uint64_t{progress.cells_total} << " cells settled, " << progress.guesses
+       << " guesses, " << progress.conflicts << " conflicts";
+  const std::size_t text_bytes = line.size();
+  line.pad_to(shown_bytes_);
+  shown_bytes_ = std::max(shown_bytes_, text_bytes);
+  line << "\r";
+  return line.write_to(out);
+}
+
+bool ProgressLine::erase(Output& out) {
+  if (shown_bytes_ == 0) return true;
+  LineText blanks;
+  blanks.pad_to(shown_bytes_);
+  blanks << "\r";
+  shown_bytes_ = 0;
+  return blanks.write_to(out);
+}
+
+}  // namespace kv::solve

@@ -1,0 +1,313 @@
+# kv_solve, run as a user runs it. Usage: bash solve_cases.sh KV_SOLVE [SOURCE_DIR]
+source "$(dirname "${BASH_SOURCE[0]}")/driver.sh"
+
+worked=@examples/kelvo.anl  # 4 x 3, its one solution stored behind its clues
+clues='\x04\x03\x02\x02\x01\x01\x01\x02\x01\x02\x01\x03\x01\x01\x01\x01\x02\x01\x01'
+solved="$clues\xd0\x80\xb0"
+one_line='One solution, solvable line by line.\r\n'
+one_guess='One solution, not solvable line by line.\r\n'
+more='More than one solution.\r\n'
+none='No solution.\r\n'
+# 2 x 2, a 1 in every row and column: the two diagonals.
+two='\x02\x02\x01\x01\x01\x01\x01\x01\x01\x01'
+# 2 x 2, a full top row but an empty first column: every line fits and the counts agree.
+unsolvable='\x02\x02\x01\x02\x01\x00\x01\x00\x01\x02'
+# 5 x 5 with one solution that line logic alone leaves open.
+guess='\x05\x05\x02\x01\x01\x02\x01\x01\x01\x01\x01\x01\x01\x02\x01\x01\x00\x02\x01\x01\x02\x01\x01\x01\x03'
+guess_grid='\x90\x28\x08\x08\x30'
+name72=$(printf 'n%.0s' {1..72})
+name80=$(printf 'n%.0s' {1..80})
+
+# Whether FILE holds CLUES and then the two grids A and B, in either order.
+expect_two_grids() {
+  local file=$1 clue_bytes=$2 a=$3 b=$4
+  if cmp -s "$file" <(bytes_of "$clue_bytes$a$b"); then return; fi
+  expect_file "$file" "$clue_bytes$b$a"
+}
+
+# ---- Names ----
+#     status args                      files                          standard output
+check 0   ''                           "kelvo.anl=$worked"            "$one_line"
+expect_file kv_solve.anl "$solved"
+check 0   'p.anl'                      "p.anl=$worked"                "$one_line"
+expect_file kv_solve.anl "$solved"
+check 0   'p.anl s.anl ignored'        "p.anl=$worked s.anl=older"    "$one_line"
+expect_file s.anl "$solved"
+expect_no_file kv_solve.anl
+expect_no_file ignored
+check 0   "${name80}a s.anl"           "$name72=$worked"              "$one_line"
+expect_file s.anl "$solved"
+check 0   "p.anl ${name80}b"           "p.anl=$worked"                "$one_line"
+expect_file "$name72" "$solved"
+check 255 "${name80}x"                 ''                             "No \"$name72\".\r\n"
+
+# One name for both files, after the cut and the defaults, or two names for one file: nothing
+# printed, nothing touched.
+check 255 'p.anl p.anl'                "p.anl=$worked"                ''
+expect_file p.anl "$worked"
+check 255 'kv_solve.anl'               "kv_solve.anl=$worked"         ''
+expect_file kv_solve.anl "$worked"
+check 255 "${name80}a ${name80}b"      "$name72=$worked"              ''
+expect_file "$name72" "$worked"
+begin_case; put p.anl "$worked"; ln p.anl hard;    expect_run 255 'p.anl hard' ''
+expect_file p.anl "$worked"
+begin_case; put p.anl "$worked"; ln -s p.anl soft; expect_run 255 'soft p.anl' ''
+expect_file p.anl "$worked"
+begin_case; put p.anl "$worked"; mkdir d;          expect_run 255 'p.anl d/../p.anl' ''
+expect_file p.anl "$worked"
+if on_windows; then  # letter case does not tell Windows names apart
+check 255 'P.anl p.anl'                "P.anl=$worked"                ''
+expect_file P.anl "$worked"
+else
+check 0   'P.anl p.anl'                "P.anl=$worked"                "$one_line"
+expect_file p.anl "$solved"
+fi
+
+# ---- The puzzle file refused: its message, and the file of solutions untouched ----
+check 255 ''                           'kv_solve.anl=kept'            'No "kelvo.anl".\r\n'
+expect_file kv_solve.anl 'kept'
+begin_case; mkdir d;                   expect_run 255 'd' 'No "d".\r\n'
+for too_large in '\x29' '\x00\x2d\x00' '\x01\x01\x15' '\x01\x00\x17' "${clues%????????????}\x17"; do
+  check 255 'p s'                      "p=$too_large s=kept"          'Too large "p".\r\n'
+  expect_file s 'kept'
+done
+for cut_short in '' '\x04' "${clues%????}" '\x02\x00\x00'; do
+  check 255 'p s'                      "p=$cut_short s=kept"          'Can'"'"'t read "p".\r\n'
+  expect_file s 'kept'
+done
+# A puzzle file that fails to read: reading /proc/self/mem from its start fails on Linux.
+if [ -z "$RUNNER" ] && [ -r /proc/self/mem ]; then
+  check 255 '/proc/self/mem s'         's=kept'                       "Can't read \"/proc/self/mem\".\r\n"
+  expect_file s 'kept'
+fi
+
+# ---- Verdicts, and what the file of solutions holds ----
+check 0   'p s'                        "p=$clues"                     "$one_line"
+expect_file s "$solved"
+# The cell grids behind the clues are never read: the file of solutions holds the one found.
+check 0   'p s'                        "p=$clues\xff\xff\xff\x01"     "$one_line"
+expect_file s "$solved"
+check 0   'p s'                        "p=$guess"                     "$one_guess"
+expect_file s "$guess$guess_grid"
+check 1   'p s'                        "p=$two"                       "$more"
+expect_two_grids s "$two" '\x80\x40' '\x40\x80'
+# No solution: the file of solutions is not touched.
+check 1   'p s'                        "p=$unsolvable s=kept"         "$none"
+expect_file s 'kept'
+check 1   'p s'                        "p=$unsolvable"                "$none"
+expect_no_file s
+# A clue number 0 is no block, wherever it stands, and the clue bytes are kept as read: here a
+# 3 x 1 puzzle whose row is "0 2 0" and whose first column is "0".
+check 0   'p s'                        'p=\x03\x01\x03\x00\x02\x00\x01\x00\x01\x01\x01\x01' "$one_line"
+expect_file s '\x03\x01\x03\x00\x02\x00\x01\x00\x01\x01\x01\x01\x60'
+# No cells: the empty grid is the one solution when every clue is 0, and it has no bytes.
+check 0   'p s'                        'p=\x00\x00'                   "$one_line"
+expect_file s '\x00\x00'
+check 0   'p s'                        'p=\x02\x00\x01\x00\x00'       "$one_line"
+expect_file s '\x02\x00\x01\x00\x00'
+check 0   'p s'                        'p=\x00\x02\x00\x02\x00\x00'   "$one_line"
+expect_file s '\x00\x02\x00\x02\x00\x00'
+
+# ---- The clue check: lines that cannot fit, cell counts that differ ----
+# 2 x 2: row 1 "1 1" needs 3 cells.
+check 1   'p s'                        'p=\x02\x02\x02\x01\x01\x01\x01\x01\x01\x01\x01 s=kept' \
+  "Row 1 does not fit.\r\n$none"
+expect_file s 'kept'
+# 3 x 2: rows 2 then columns 1 and 3, in that order, whatever the counts.
+check 1   'p s'                        'p=\x03\x02\x01\x01\x02\x02\x02\x02\x01\x01\x01\x00\x01\x03' \
+  "Row 2 does not fit.\r\nColumn 1 does not fit.\r\nColumn 3 does not fit.\r\n$none"
+expect_no_file s
+# No cells but a clue: a row of a 0 x 1 puzzle, a column of a 1 x 0 one.
+check 1   'p s'                        'p=\x00\x01\x01\x01'           "Row 1 does not fit.\r\n$none"
+check 1   'p s'                        'p=\x01\x00\x02\x00\x01'       "Column 1 does not fit.\r\n$none"
+# 2 x 2: the rows fill 2 cells, the columns 4.
+check 1   'p s'                        'p=\x02\x02\x01\x01\x01\x01\x01\x02\x01\x02 s=kept' \
+  "Rows fill 2 cells, columns 4.\r\n$none"
+expect_file s 'kept'
+# 12 x 1 with every line fitting: rows fill 12 cells, the columns 11.
+check 1   'p s'                        "p=\x0c\x01\x01\x0c$(printf '\\x01\\x01%.0s' {1..11})\x00" \
+  "Rows fill 12 cells, columns 11.\r\n$none"
+
+# ---- The file of solutions cannot be written ----
+check 255 'p /dev/full'                "p=$worked"                    "$one_line"'Can'"'"'t write "/dev/full".\r\n'
+check 255 'p nowhere/s'                "p=$worked"                    "$one_line"'Can'"'"'t write "nowhere/s".\r\n'
+begin_case; put p "$worked"; mkdir d; expect_run 255 'p d' "$one_line"'Can'"'"'t write "d".\r\n'
+# With no solution there is nothing to write, so an unwritable name is never tried.
+check 1   'p /dev/full'                "p=$unsolvable"                "$none"
+
+# ---- Standard output that fails: status 255, the file of solutions written all the same ----
+if ! on_windows; then
+  begin_case 0
+  put p "$worked"
+  $RUNNER "$PROGRAM" p s >/dev/full 2>stderr.actual </dev/null
+  status=$?
+  [ "$status" -eq 255 ] || fail "/dev/full: exit status $status, expected 255"
+  [ -s stderr.actual ] && fail "/dev/full: wrote to the error stream"
+  expect_file s "$solved"
+fi
+
+# ---- A long search: a break, and the progress line on a terminal ----
+# Random 40 x 44 puzzles of density 0.45 and 0.40 with many solutions: long.anl takes the solver
+# some seconds, very_long.anl far longer.
+long=@tests/programs/long.anl
+very_long=@tests/programs/very_long.anl
+
+# Starts a command in the background, its pid in $running. A non-interactive bash starts a
+# background job with SIGINT ignored, which the program keeps; env gives it the default back.
+start_command() {
+  env --default-signal=INT "$@" &
+  running=$!
+}
+# Sends SIGINT to the running program after SECONDS, and gives its exit status; fails when it had
+# ended before, or does not end within 10 seconds of the break.
+break_after() {
+  sleep "$1"
+  if kill -0 "$running" 2>/dev/null; then kill -INT "$running"; else fail "the search ended first"; fi
+  for _ in {1..1000}; do kill -0 "$running" 2>/dev/null || break; sleep 0.01; done
+  if kill -0 "$running" 2>/dev/null; then
+    fail "no end after the break"
+    kill -KILL "$running"
+  fi
+  wait "$running" 2>/dev/null  # its status, when it is a child of this shell
+}
+
+# A keyboard break while it searches, past the second after which a terminal would show progress:
+# status 255, nothing printed into the file (no progress line either), the file of solutions
+# untouched. Under Wine the program needs a few seconds to start.
+begin_case 0
+put p "$very_long"
+put s 'kept'
+start_command $RUNNER "$PROGRAM" p s >stdout.actual 2>stderr.actual </dev/null
+if on_windows; then break_after 5; else break_after 1.5; fi
+status=$?
+[ "$status" -eq 255 ] || fail "break: exit status $status, expected 255"
+[ -s stdout.actual ] && fail "break: printed $(head -c 200 stdout.actual)"
+[ -s stderr.actual ] && fail "break: wrote to the error stream"
+expect_file s 'kept'
+
+# On a terminal (a pseudo-terminal that `script` makes, with no translation of line ends): no
+# progress line for a short search; after about a second progress lines, each ending in CR, then
+# blanks over the line before the verdict.
+# on_terminal ARGUMENTS... runs the program so, what it wrote kept in terminal.log;
+# shown_on_terminal then writes that into shown, without the lines that `script` adds around it.
+on_terminal() {
+  script -q -e -c "stty -opost; exec $(printf '%q ' "$PROGRAM" "$@")" terminal.log \
+    </dev/null >/dev/null
+}
+shown_on_terminal() {
+  perl -0777 -pe 's/\A[^\n]*\n//; s/\nScript done[^\n]*\n\z//' terminal.log >shown
+}
+progress_lines='(Searching: [^\r\n]+\r)+'
+if [ -z "$RUNNER" ] && command -v script >/dev/null && command -v perl >/dev/null; then
+  begin_case 0
+  put p "$worked"
+  on_terminal p s
+  status=$?
+  shown_on_terminal
+  [ "$status" -eq 0 ] || fail "short search on a terminal: exit status $status, expected 0"
+  compare_bytes <(bytes_of "$one_line") shown "the terminal"
+
+  # How long the search takes depends on the machine and the solver: whether the line must show
+  # is judged from the time the run took.
+  begin_case 0
+  put p "$long"
+  started=$(date +%s%N)
+  on_terminal p s
+  status=$?
+  shown_on_terminal
+  took_ms=$((($(date +%s%N) - started) / 1000000))
+  [ "$status" -eq 1 ] || fail "long search on a terminal: exit status $status, expected 1"
+  if [ "$took_ms" -ge 1500 ]; then
+    pattern="\\A$progress_lines +\\rMore than one solution\\.\\r\\n\\z"
+  elif [ "$took_ms" -lt 900 ]; then
+    pattern='\AMore than one solution\.\r\n\z'
+  else
+    pattern="\\A($progress_lines +\\r)?More than one solution\\.\\r\\n\\z"
+  fi
+  PATTERN=$pattern perl -0777 -ne 'exit !/$ENV{PATTERN}/' shown ||
+    fail "long search on a terminal, $took_ms ms: shown $(od -c shown | head -n 20)"
+
+  # Broken off after 2.5 seconds: progress lines were shown, and the break leaves them there.
+  begin_case 0
+  put p "$very_long"
+  put s 'kept'
+  start_command script -q -e -c "stty -opost; exec $(printf '%q ' "$PROGRAM" p s)" terminal.log \
+    </dev/null >/dev/null
+  terminal=$running
+  # The break goes to the program itself, the one child of `script`, once it has started.
+  for _ in {1..500}; do
+    running=$(cat "/proc/$terminal/task/$terminal/children" 2>/dev/null)
+    [ -n "$running" ] && [ "$(readlink "/proc/${running%% *}/exe")" = "$PROGRAM" ] && break
+    sleep 0.01
+  done
+  running=${running%% *}
+  if [ -n "$running" ]; then
+    break_after 2.5
+  else
+    fail "break on a terminal: the program did not start"
+  fi
+  wait "$terminal"
+  status=$?
+  [ "$status" -eq 255 ] || fail "break on a terminal: exit status $status, expected 255"
+  shown_on_terminal
+  PATTERN="\\A$progress_lines\\z" perl -0777 -ne 'exit !/$ENV{PATTERN}/' shown ||
+    fail "break on a terminal: shown $(od -c shown | head -n 20)"
+  expect_file s 'kept'
+fi
+
+# ---- Faults: every refusal, and a break, leaves an existing file of solutions as it was ----
+if faults_run_here; then
+  verdict=$one_line
+
+  # A break while the program waits for the rest of the puzzle file: status 255, nothing printed,
+  # and the file of solutions untouched, since it is written only after the search.
+  begin_case 0
+  put s "$worked"
+  mkfifo p
+  start_program p s
+  exec 3<>p
+  printf '\x04\x03\x02\x02' >&3
+  break_and_expect 255 ''
+  exec 3>&-
+  expect_file s "$worked"
+
+  # A break while the program waits for a reader of the file of solutions, a FIFO: the verdict
+  # was printed before, and is written out.
+  begin_case 0
+  put p "$worked"
+  mkfifo s
+  start_program p s
+  break_and_expect 255 "$verdict"
+  expect_file p "$worked"
+
+  # A puzzle file that an ordinary user may not read cannot be opened.
+  begin_case 0
+  put s "$worked"
+  put_unreadable p "$worked"
+  expect_run_as_ordinary_user 255 'p s' 'No "p".\r\n'
+  expect_file s "$worked"
+
+  # A file of solutions that an ordinary user may not write: reported after the verdict, and left
+  # as it was.
+  begin_case 0
+  put p "$worked"
+  put_unreadable s 'kept'
+  chmod 0444 p s
+  expect_run_as_ordinary_user 255 'p s' "${verdict}Can't write \"s\".\r\n"
+  expect_file s 'kept'
+
+  # Into a full disk or a closed pipe: the verdict cannot be printed, so the status is 255, and the
+  # file of solutions is written all the same.
+  begin_case 0
+  put p "$worked"
+  expect_run_into_full_disk 255 'p s'
+  expect_file s "$solved"
+  begin_case 0
+  put p "$worked"
+  expect_run_into_closed_pipe 255 'p s'
+  expect_file s "$solved"
+  begin_case 0
+  expect_run_into_closed_pipe 255 'gone s'
+fi
+
+report

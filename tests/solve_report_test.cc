@@ -1,0 +1,39 @@
+// kv_solve's progress line: each one covers the last on the terminal, and erasing leaves blanks
+// over the longest one shown.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "solve/report.h"
+#include "tests/support/memory_stream.h"
+
+namespace kv::solve {
+namespace {
+
+TEST(ProgressLine, EachLineCoversTheLongestBeforeAndErasingBlanksIt) {
+  test_kit::MemoryOutput out;
+  ProgressLine line;
+  EXPECT_TRUE(line.erase(out));
+  EXPECT_EQ(out.bytes(), "");  // nothing shown, nothing to erase
+
+  Progress progress{
+      .cells_settled = 1234, .cells_total = 1760, .guesses = 98765, .conflicts = 4321};
+  EXPECT_TRUE(line.show(progress, out));
+  const std::string first =
+      "Searching: 1234 of 1760 cells settled, 98765 guesses, 4321 conflicts\r";
+  EXPECT_EQ(out.bytes(), first);
+
+  progress = {.cells_settled = 7, .cells_total = 1760, .guesses = 0, .conflicts = 0};
+  EXPECT_TRUE(line.show(progress, out));
+  const std::string second = "Searching: 7 of 1760 cells settled, 0 guesses, 0 conflicts";
+  const std::string padded = second + std::string(first.size() - 1 - second.size(), ' ') + "\r";
+  EXPECT_EQ(out.bytes(), first + padded);
+
+  EXPECT_TRUE(line.erase(out));
+  EXPECT_EQ(out.bytes(), first + padded + std::string(first.size() - 1, ' ') + "\r");
+  EXPECT_TRUE(line.erase(out));
+  EXPECT_EQ(out.bytes().size(), 2 * first.size() + first.size());  // erased once only
+}
+
+}  // namespace
+}  // namespace kv::solve

@@ -1,0 +1,437 @@
+#include "solve/solver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/memory_stream.h"
+#include "tests/support/random_puzzle.h"
+
+namespace kv::solve {
+namespace {
+
+// The solver's tables are large: one in static storage, as the program keeps it.
+Solver solver;
+
+struct Outcome {
+  Verdict verdict;
+  std::vector<Grid> solutions;
+};
+
+// Solves `puzzle` in slices of `work`, checking what every answer must hold.
+Outcome solve(const Puzzle& puzzle, std::uint64_t work = std::uint64_t{1} << 40) {
+  solver.start(puzzle);
+  while (solver.run(work) == SearchState::kSearching) {
+  }
+  Outcome outcome{solver.verdict(), {solver.solutions().begin(), solver.solutions().end()}};
+  const std::size_t expected = outcome.verdict == Verdict::kNoSolution            ? 0
+                               : outcome.verdict == Verdict::kMoreThanOneSolution ? 2
+                                                                                  : 1;
+  EXPECT_EQ(outcome.solutions.size(), expected);
+  for (const Grid& grid : outcome.solutions) EXPECT_TRUE(grid_satisfies(puzzle, grid));
+  if (outcome.solutions.size() == 2) {
+    EXPECT_NE(outcome.solutions[0], outcome.solutions[1]);
+  }
+  return outcome;
+}
+
+// The clue numbers of `list` without zeros.
+template <std::size_t Capacity>
+std::vector<std::uint8_t> blocks_of(const ClueList<Capacity>& list) {
+  std::vector<std::uint8_t> blocks;
+  for (const std::uint8_t number : list.numbers()) {
+    if (number != 0) blocks.push_back(number);
+  }
+  return blocks;
+}
+
+std::vector<std::uint8_t> runs_of(std::uint64_t fill, unsigned length) {
+  std::vector<std::uint8_t> runs;
+  std::uint8_t run = 0;
+  for (unsigned i = 0; i <= length; ++i) {
+    if (i < length && ((fill >> i) & 1)) {
+      ++run;
+    } else if (run > 0) {
+      runs.push_back(run);
+      run = 0;
+    }
+  }
+  return runs;
+}
+
+// Every solution of a small puzzle, by trying every fill of every row against the row's clues,
+// then the columns; at most `wanted` of them, and how many there are in all.
+std::size_t brute_force(const Puzzle& puzzle, std::vector<Grid>& found, std::size_t wanted) {
+  std::vector<std::vector<std::uint64_t>> row_fills(puzzle.rows);
+  for (std::size_t r = 0; r < puzzle.rows; ++r) {
+    for (std::uint64_t fill = 0; fill < (std::uint64_t{1} << puzzle.columns); ++fill) {
+      if (runs_of(fill, puzzle.columns) == blocks_of(puzzle.row_clues[r])) {
+        row_fills[r].push_back(fill);
+      }
+    }
+  }
+  std::size_t count = 0;
+  std::vector<std::size_t> choice(puzzle.rows, 0);
+  Grid grid;
+  for (;;) {
+    if (std::any_of(row_fills.begin(), row_fills.end(), [](const auto& f) { return f.empty(); })) {
+      return 0;
+    }
+    for (std::size_t r = 0; r < puzzle.rows; ++r) grid.rows[r] = row_fills[r][choice[r]];
+    if (grid_satisfies(puzzle, grid)) {
+      if (found.size() < wanted) found.push_back(grid);
+      ++count;
+    }
+    std::size_t r = 0;
+    while (r < puzzle.rows && ++choice[r] == row_fills[r].size()) choice[r++] = 0;
+    if (r == puzzle.rows) return count;
+  }
+}
+
+// Whether solving each row and column on its own, by trying every fill that makes its clues and
+// agrees with the cells known so far, again and again, settles every cell without running out of
+// fills.
+bool settles_line_by_line(const Puzzle& puzzle) {
+  const std::size_t columns = puzzle.columns;
+  struct Line {
+    std::vector<std::size_t> cells;
+    std::vector<std::uint64_t> fills;  // those that make the line's clues
+  };
+  std::vector<Line> lines;
+  const auto add_line = [&](auto blocks, std::size_t length, auto cell_at) {
+    Line line;
+    for (std::size_t i = 0; i < length; ++i) line.cells.push_back(cell_at(i));
+    // The same clues come back again and again: their fills are kept.
+    static std::map<std::pair<std::size_t, std::vector<std::uint8_t>>, std::vector<std::uint64_t>>
+        fills_of;
+    const auto [kept, is_new] = fills_of.try_emplace({length, blocks});
+    for (std::uint64_t fill = 0; is_new && fill < (std::uint64_t{1} << length); ++fill) {
+      if (runs_of(fill, length) == blocks) kept->second.push_back(fill);
+    }
+    line.fills = kept->second;
+    lines.push_back(line);
+  };
+  for (std::size_t r = 0; r < puzzle.rows; ++r) {
+    add_line(blocks_of(puzzle.row_clues[r]), columns,
+             [&](std::size_t c) { return r * columns + c; });
+  }
+  for (std::size_t c = 0; c < columns; ++c) {
+    add_line(blocks_of(puzzle.column_clues[c]), puzzle.rows,
+             [&](std::size_t r) { return r * columns + c; });
+  }
+  std::vector<int> cells(columns * puzzle.rows, -1);  // -1 unknown, else 0 or 1
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (const Line& line : lines) {
+      const std::size_t length = line.cells.size();
+      std::uint64_t always = (std::uint64_t{1} << length) - 1;
+      std::uint64_t never = always;
+      bool any = false;
+      std::uint64_t known_filled = 0;
+      std::uint64_t known_empty = 0;
+      for (std::size_t i = 0; i < length; ++i) {
+        const int known = cells[line.cells[i]];
+        if (known == 1) known_filled |= std::uint64_t{1} << i;
+        if (known == 0) known_empty |= std::uint64_t{1} << i;
+      }
+      for (const std::uint64_t fill : line.fills) {
+        if ((fill & known_empty) != 0 || (fill & known_filled) != known_filled) continue;
+        any = true;
+        always &= fill;
+        never &= ~fill;
+      }
+      if (!any) return false;
+      for (std::size_t i = 0; i < length; ++i) {
+        int& cell = cells[line.cells[i]];
+        if (cell < 0 && (((always | never) >> i) & 1)) {
+          cell = static_cast<int>((always >> i) & 1);
+          changed = true;
+        }
+      }
+    }
+  }
+  return std::none_of(cells.begin(), cells.end(), [](int cell) { return cell < 0; });
+}
+
+Grid grid_of(const std::vector<std::string>& picture) {
+  Grid grid;
+  for (std::size_t r = 0; r < picture.size(); ++r) {
+    for (std::size_t c = 0; c < picture[r].size(); ++c) grid.set(r, c, picture[r][c] == '#');
+  }
+  return grid;
+}
+
+Puzzle puzzle_of(const std::vector<std::string>& picture) {
+  return clues_of(grid_of(picture),
+                  static_cast<std::uint8_t>(picture.empty() ? 0 : picture[0].size()),
+                  static_cast<std::uint8_t>(picture.size()));
+}
+
+TEST(CheckClues, NamesLinesThatDoNotFitAndCountsCells) {
+  Puzzle puzzle = puzzle_of({"#.#", "...", "###"});
+  ClueCheck check = check_clues(puzzle);
+  EXPECT_TRUE(check.passed());
+  EXPECT_EQ(check.row_cells, 5u);
+  EXPECT_EQ(check.column_cells, 5u);
+
+  puzzle.row_clues[1] = {3, {1, 0, 2}};  // 1 + gap + 2 = 4 > 3; the zero takes no room
+  puzzle.column_clues[2] = {2, {0, 3}};  // fits
+  check = check_clues(puzzle);
+  EXPECT_TRUE(check.row_does_not_fit[1]);
+  EXPECT_FALSE(check.row_does_not_fit[0]);
+  EXPECT_FALSE(check.column_does_not_fit[2]);
+  EXPECT_TRUE(check.some_line_does_not_fit);
+  EXPECT_FALSE(check.passed());
+
+  puzzle = puzzle_of({"#.#", "...", "###"});
+  puzzle.row_clues[1] = {1, {1}};
+  check = check_clues(puzzle);
+  EXPECT_FALSE(check.some_line_does_not_fit);
+  EXPECT_EQ(check.row_cells, 6u);
+  EXPECT_FALSE(check.passed());
+}
+
+TEST(Solver, FixturesOfEachVerdict) {
+  // The worked example: line logic settles it.
+  Outcome outcome = solve(puzzle_of({"##.#", "#...", "#.##"}));
+  EXPECT_EQ(outcome.verdict, Verdict::kOneSolutionLineByLine);
+  EXPECT_EQ(outcome.solutions[0], grid_of({"##.#", "#...", "#.##"}));
+
+  // Two diagonals make the same clues.
+  outcome = solve(puzzle_of({"#.", ".#"}));
+  EXPECT_EQ(outcome.verdict, Verdict::kMoreThanOneSolution);
+
+  // Every line fits and the cell counts agree, but no grid makes the clues: rows 2 / 0 / 1 1 of
+  // three cells against columns 1 / 1 1... found only by the lines crossing.
+  Puzzle none = puzzle_of({"##.", "...", "#.#"});
+  none.column_clues[0] = {1, {1}};
+  none.column_clues[1] = {1, {2}};
+  none.column_clues[2] = {1, {1}};
+  ASSERT_TRUE(check_clues(none).passed());
+  std::vector<Grid> found;
+  ASSERT_EQ(brute_force(none, found, 1), 0u);
+  EXPECT_EQ(solve(none).verdict, Verdict::kNoSolution);
+
+  // Clues that fail the check have no solution, even if the solver is started on them.
+  Puzzle unfit = puzzle_of({"#"});
+  unfit.row_clues[0] = {1, {2}};
+  EXPECT_EQ(solve(unfit).verdict, Verdict::kNoSolution);
+}
+
+TEST(Solver, EmptyGridsAndZeroClues) {
+  struct Case {
+    std::uint8_t columns;
+    std::uint8_t rows;
+    std::uint8_t clue;  // given to the first row and the first column, when they exist
+    Verdict verdict;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, 0, Verdict::kOneSolutionLineByLine},
+      {0, 44, 0, Verdict::kOneSolutionLineByLine},
+      {40, 0, 0, Verdict::kOneSolutionLineByLine},
+      {0, 3, 1, Verdict::kNoSolution},  // a block in a row of no cells
+      {5, 0, 1, Verdict::kNoSolution},
+      {40, 44, 0, Verdict::kOneSolutionLineByLine},  // all empty, zeros written as clues
+  };
+  for (const Case& c : cases) {
+    Puzzle puzzle;
+    puzzle.columns = c.columns;
+    puzzle.rows = c.rows;
+    for (std::size_t r = 0; r < c.rows; ++r) puzzle.row_clues[r] = {1, {0}};
+    for (std::size_t col = 0; col < c.columns; ++col) puzzle.column_clues[col] = {2, {0, 0}};
+    if (c.rows > 0) puzzle.row_clues[0] = {1, {c.clue}};
+    if (c.columns > 0) puzzle.column_clues[0] = {1, {c.clue}};
+    const Outcome outcome = solve(puzzle);
+    EXPECT_EQ(outcome.verdict, c.verdict) << int{c.columns} << "x" << int{c.rows};
+    if (!outcome.solutions.empty()) {
+      EXPECT_EQ(outcome.solutions[0], Grid{});
+    }
+  }
+}
+
+// Small puzzles of every kind against brute force: the clues of random grids (one solution or
+// more), and the same with clues moved about (often none).
+TEST(Solver, AgreesWithBruteForceOnSmallPuzzles) {
+  puzzle_testing::RandomBits bits(2024);
+  int seen[4] = {};
+  for (int round = 0; round < 3000; ++round) {
+    const auto columns = static_cast<std::uint8_t>(1 + bits.next() % 5);
+    const auto rows = static_cast<std::uint8_t>(1 + bits.next() % 5);
+    Puzzle puzzle = puzzle_testing::random_puzzle(bits.next(), columns, rows,
+                                                  200 + static_cast<unsigned>(bits.next() % 600))
+                        .puzzle;
+    // Changes that keep the cell counts (and mostly the fit): two rows swap their clues, or a
+    // row its first and last number; a zero put in changes nothing; a number one more or less.
+    const std::size_t r = bits.next() % rows;
+    RowClueList& list = puzzle.row_clues[r];
+    switch (round % 5) {
+      case 1:
+        std::swap(list, puzzle.row_clues[bits.next() % rows]);
+        break;
+      case 2:
+        if (list.count > 1) std::swap(list.clues[0], list.clues[list.count - 1]);
+        break;
+      case 3:
+        if (list.count < kMaxRowClues) list.clues[list.count++] = 0;
+        break;
+      case 4:
+        if (list.count > 0) list.clues[bits.next() % list.count] += bits.chance(500) ? 1 : -1;
+        break;
+    }
+    std::vector<Grid> found;
+    const std::size_t count = brute_force(puzzle, found, 2);
+    const Outcome outcome = solve(puzzle);
+    ++seen[static_cast<int>(outcome.verdict)];
+    if (count == 0) {
+      ASSERT_EQ(outcome.verdict, Verdict::kNoSolution) << round;
+    } else if (count == 1) {
+      ASSERT_EQ(outcome.verdict, settles_line_by_line(puzzle) ? Verdict::kOneSolutionLineByLine
+                                                              : Verdict::kOneSolutionNeedsGuesses)
+          << round;
+      ASSERT_EQ(outcome.solutions[0], found[0]) << round;
+    } else {
+      ASSERT_EQ(outcome.verdict, Verdict::kMoreThanOneSolution) << round;
+    }
+  }
+  // The rounds reach every verdict but a guess, which puzzles this small never need.
+  EXPECT_GT(seen[static_cast<int>(Verdict::kNoSolution)], 0);
+  EXPECT_GT(seen[static_cast<int>(Verdict::kOneSolutionLineByLine)], 0);
+  EXPECT_GT(seen[static_cast<int>(Verdict::kMoreThanOneSolution)], 0);
+}
+
+// Random 10 x 10 grids: the verdict between line by line and a guess agrees with solving the
+// lines by enumeration, and both kinds turn up.
+TEST(Solver, LineByLineVerdictOnRandomGrids) {
+  int line_by_line = 0;
+  int needs_guesses = 0;
+  for (std::uint64_t seed = 1; seed <= 300; ++seed) {
+    const puzzle_testing::RandomPuzzle made = puzzle_testing::random_puzzle(seed, 10, 10, 600);
+    const Outcome outcome = solve(made.puzzle);
+    if (outcome.verdict == Verdict::kMoreThanOneSolution) continue;
+    ASSERT_NE(outcome.verdict, Verdict::kNoSolution);
+    EXPECT_EQ(outcome.solutions[0], made.grid) << seed;
+    const bool settles = settles_line_by_line(made.puzzle);
+    EXPECT_EQ(outcome.verdict == Verdict::kOneSolutionLineByLine, settles) << seed;
+    (settles ? line_by_line : needs_guesses)++;
+  }
+  EXPECT_GT(line_by_line, 0);
+  EXPECT_GT(needs_guesses, 0);
+}
+
+// A random grid's clues always have a solution; one solution is that grid; two are different
+// grids that make the clues (checked in solve()).
+TEST(Solver, RoundTripOfRandomGrids) {
+  puzzle_testing::RandomBits bits(7);
+  for (int round = 0; round < 400; ++round) {
+    const auto columns = static_cast<std::uint8_t>(1 + bits.next() % 25);
+    const auto rows = static_cast<std::uint8_t>(1 + bits.next() % 25);
+    const auto per_mille = static_cast<unsigned>(50 + bits.next() % 900);
+    const puzzle_testing::RandomPuzzle made =
+        puzzle_testing::random_puzzle(bits.next(), columns, rows, per_mille);
+    const Outcome outcome = solve(made.puzzle);
+    ASSERT_NE(outcome.verdict, Verdict::kNoSolution) << round;
+    if (outcome.verdict != Verdict::kMoreThanOneSolution) {
+      EXPECT_EQ(outcome.solutions[0], made.grid) << round;
+    }
+  }
+  // The largest size, at densities where the search stays short.
+  for (const unsigned per_mille : {150u, 300u, 700u, 850u}) {
+    const puzzle_testing::RandomPuzzle made =
+        puzzle_testing::random_puzzle(per_mille, kMaxColumns, kMaxRows, per_mille);
+    const Outcome outcome = solve(made.puzzle);
+    ASSERT_NE(outcome.verdict, Verdict::kNoSolution) << per_mille;
+    if (outcome.verdict != Verdict::kMoreThanOneSolution) {
+      EXPECT_EQ(outcome.solutions[0], made.grid) << per_mille;
+    }
+  }
+}
+
+// The search stops after each slice of work and goes on where it stopped: the smallest slices
+// give the very answer one long slice gives.
+TEST(Solver, GoesOnWhereItStopped) {
+  for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+    const Puzzle puzzle = puzzle_testing::random_puzzle(seed, 20, 20, 500).puzzle;
+    const Outcome whole = solve(puzzle);
+    solver.start(puzzle);
+    std::uint64_t slices = 0;
+    std::uint64_t guesses = 0;
+    while (solver.run(1) == SearchState::kSearching) {
+      ++slices;
+      const Progress progress = solver.progress();
+      EXPECT_LE(progress.cells_settled, progress.cells_total);
+      EXPECT_GE(progress.guesses, guesses);
+      guesses = progress.guesses;
+    }
+    EXPECT_EQ(solver.verdict(), whole.verdict) << seed;
+    EXPECT_TRUE(std::equal(solver.solutions().begin(), solver.solutions().end(),
+                           whole.solutions.begin(), whole.solutions.end()));
+    if (whole.verdict != Verdict::kOneSolutionLineByLine) {
+      EXPECT_GT(slices, 1u) << seed;
+    }
+  }
+}
+
+// Random grids a little under half filled make long searches: thousands of conflicts, learned
+// clauses dropped and the arena packed again. The answer stays sound, and the same in slices.
+TEST(Solver, LongSearchesStaySound) {
+  for (const std::uint64_t seed : {16u, 17u}) {
+    const puzzle_testing::RandomPuzzle made = puzzle_testing::random_puzzle(seed, 25, 25, 450);
+    const Outcome whole = solve(made.puzzle);
+    EXPECT_GT(solver.progress().conflicts, 2000u) << seed;  // enough to drop learned clauses
+    ASSERT_NE(whole.verdict, Verdict::kNoSolution) << seed;
+    if (whole.verdict != Verdict::kMoreThanOneSolution) {
+      EXPECT_EQ(whole.solutions[0], made.grid) << seed;
+    }
+    const Outcome sliced = solve(made.puzzle, 1000);
+    EXPECT_EQ(sliced.verdict, whole.verdict);
+    EXPECT_EQ(sliced.solutions, whole.solutions);
+  }
+}
+
+// Every puzzle of the shared corpus, beside the clone: one solution, the grid stored behind its
+// clues.
+TEST(Solver, CorpusPuzzlesHaveTheirStoredSolution) {
+  const std::filesystem::path corpus =
+      std::filesystem::path(KV_SOURCE_DIR) / ".." / "shared" / "corpus";
+  std::error_code error;
+  if (!std::filesystem::is_directory(corpus, error)) GTEST_SKIP() << "no corpus at " << corpus;
+  int solved = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    if (entry.path().extension() != ".anl") continue;
+    std::ifstream file(entry.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
+    test_kit::MemoryInput input(bytes);
+    Puzzle puzzle;
+    ASSERT_EQ(read_clues(input, puzzle), ClueReadOutcome::kRead) << entry.path();
+    const std::size_t grid_bytes = bytes_per_row(puzzle.columns) * puzzle.rows;
+    ASSERT_GE(bytes.size(), input.consumed() + grid_bytes) << entry.path();
+    Grid stored;
+    for (std::size_t r = 0; r < puzzle.rows; ++r) {
+      const auto* row = reinterpret_cast<const std::uint8_t*>(bytes.data()) + input.consumed() +
+                        r * bytes_per_row(puzzle.columns);
+      for (std::size_t c = 0; c < puzzle.columns; ++c) {
+        stored.set(r, c, cell_is_filled(std::span(row, bytes_per_row(puzzle.columns)), c + 1));
+      }
+    }
+    const Outcome outcome = solve(puzzle);
+    EXPECT_TRUE(outcome.verdict == Verdict::kOneSolutionLineByLine ||
+                outcome.verdict == Verdict::kOneSolutionNeedsGuesses)
+        << entry.path();
+    if (!outcome.solutions.empty()) {
+      EXPECT_EQ(outcome.solutions[0], stored) << entry.path();
+    }
+    ++solved;
+  }
+  EXPECT_GT(solved, 0);
+}
+
+}  // namespace
+}  // namespace kv::solve
