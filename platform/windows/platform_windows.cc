@@ -234,7 +234,7 @@ std::uint64_t monotonic_milliseconds() { return ::GetTickCount64(); }
 bool standard_output_is_terminal() {
   static const bool is_console = [] {
     DWORD mode = 0;
-    return ::GetConsoleMode(standard_output_handle(), &mode) != 0;
+    return ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
   }();
   return is_console;
 }
