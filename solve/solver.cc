@@ -17,7 +17,6 @@ constexpr std::uint32_t kNextWord = 2;  // and 3: the next clause watching liter
 constexpr std::uint32_t kLiteralsWord = 4;
 constexpr std::uint32_t kKeepFlag = 1u << 31;  // a solution's blocking clause: never dropped
 constexpr std::uint32_t kUsedFlag = 1u << 30;  // took part in a conflict since the last reduction
-constexpr std::uint32_t kDeadFlag = 1u << 29;
 constexpr std::uint32_t kLbdMask = 0xFFFF;
 
 // Learned clauses are dropped down to half once there are this many, and then some more.
