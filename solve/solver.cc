@@ -180,8 +180,15 @@ void Solver::step() {
                                          : Verdict::kOneSolutionNeedsGuesses);
     }
     analyze(conflict);
-    // Restarts also make room: the arena must hold the next learned clause and a blocking one.
-    if (--conflicts_to_restart_ == 0 || arena_used_ + 4 * kMaxCells > kArenaWords) restart();
+    // Learned clauses are dropped at level 0, where no clause is a reason that is looked at: the
+    // search goes back there for that too (keeping its place in the restart sequence), however
+    // long the restart sequence would wait. The arena must hold the next learned clause and a
+    // blocking one.
+    --conflicts_to_restart_;
+    if (conflicts_to_restart_ == 0 || learned_count_ >= reduce_limit_ ||
+        arena_used_ + 4 * kMaxCells > kArenaWords) {
+      restart();
+    }
     return;
   }
   if (trail_size_ < cells_) return decide();
@@ -569,9 +576,11 @@ std::uint32_t Solver::store_clause(std::span<const std::uint32_t> literals, std:
 
 void Solver::restart() {
   backjump(0);
-  target_size_ = 0;
-  ++restarts_;
-  conflicts_to_restart_ = kRestartUnit * luby(restarts_);
+  if (conflicts_to_restart_ == 0) {
+    target_size_ = 0;
+    ++restarts_;
+    conflicts_to_restart_ = kRestartUnit * luby(restarts_);
+  }
   if (learned_count_ >= reduce_limit_) {
     reduce_clauses(false);
     reduce_limit_ += kReduceLimitStep;
