@@ -208,8 +208,9 @@ TEST(Solver, FixturesOfEachVerdict) {
   outcome = solve(puzzle_of({"#.", ".#"}));
   EXPECT_EQ(outcome.verdict, Verdict::kMoreThanOneSolution);
 
-  // Every line fits and the cell counts agree, but no grid makes the clues: rows 2 / 0 / 1 1 of
-  // three cells against columns 1 / 1 1... found only by the lines crossing.
+  // Every line fits and the cell counts agree, but no grid makes the clues: rows 2 / 0 / 1 1
+  // against columns 1 / 2 / 1, whose 2 would need the empty middle row. Only the lines crossing
+  // find it.
   Puzzle none = puzzle_of({"##.", "...", "#.#"});
   none.column_clues[0] = {1, {1}};
   none.column_clues[1] = {1, {2}};
