@@ -23,7 +23,7 @@ constexpr std::uint32_t kLbdMask = 0xFFFF;
 constexpr std::uint32_t kFirstReduceLimit = 2000;
 constexpr std::uint32_t kReduceLimitStep = 300;
 constexpr std::uint32_t kRestartUnit = 1000;  // conflicts, times the Luby sequence
-constexpr double kActivityDecay = 0.95;
+constexpr double kActivityDecay = 0.9;
 
 constexpr std::uint32_t literal_of(std::uint32_t cell, bool filled) { return 2 * cell + !filled; }
 
