@@ -284,9 +284,9 @@ sync
 
 echo
 echo "kv_solve against CaDiCaL, two solves for uniqueness (goal: at most 0.5 x CaDiCaL's time);"
-echo "on the corpus also against kv_show printing the same file (goal: within 1.5 x). Medians of"
-echo "hyperfine runs; a CaDiCaL that took more than 2 s is timed once, and cut off after" \
-  "$sat_limit_s s. Each run of kv_solve writes a new file of solutions."
+echo "on the corpus also against kv_show printing the same file (goal: within 1.5 x; the middle"
+echo "ratio of five rounds). Medians of hyperfine runs; a CaDiCaL that took more than 2 s is timed"
+echo "once, and cut off after $sat_limit_s s. Each run of kv_solve writes a new file of solutions."
 printf '  %-24s %-6s %-7s %10s %11s %6s %9s %6s %8s\n' puzzle size verdict kv_solve CaDiCaL ratio \
   kv_show ratio 'peak KiB'
 agree=0
@@ -339,19 +339,16 @@ for input in "${inputs[@]}"; do
   else
     worst_sat=$(larger "$worst_sat" "$sat_ratio")
   fi
-  # Against kv_show: both programs run directly (no shell), standard output into /dev/null.
+  # Against kv_show: both programs run directly (no shell), standard output into /dev/null, in
+  # five rounds whose middle ratio counts, since each run takes about a millisecond.
   show_column='-'
   show_ratio='-'
   case $name in
     corpus-*)
-      if ! hyperfine --style none -N -i --warmup 20 --runs 100 --prepare 'rm -f solved.anl' \
-        --export-csv show.csv "'$bin/kv_solve' $input solved.anl" "'$bin/kv_show' $input" \
-        >/dev/null 2>show.log; then
-        cat show.log
-        exit 1
-      fi
-      show_column=$(ms "$(median show.csv 2)")
-      show_ratio=$(ratio "$(median show.csv 1)" "$(median show.csv 2)")
+      rounds show_solve -N -i --warmup 10 --runs 40 --prepare 'rm -f solved.anl' \
+        "'$bin/kv_solve' $input solved.anl" "'$bin/kv_show' $input"
+      show_column=$(ms "$(middle show_solve 2)")
+      show_ratio=$(middle_ratio show_solve 1 2)
       worst_show=$(larger "$worst_show" "$show_ratio")
       ;;
   esac

@@ -17,14 +17,13 @@ constexpr std::uint32_t kNextWord = 2;  // and 3: the next clause watching liter
 constexpr std::uint32_t kLiteralsWord = 4;
 constexpr std::uint32_t kKeepFlag = 1u << 31;  // a solution's blocking clause: never dropped
 constexpr std::uint32_t kUsedFlag = 1u << 30;  // took part in a conflict since the last reduction
-constexpr std::uint32_t kDeadFlag = 1u << 29;
 constexpr std::uint32_t kLbdMask = 0xFFFF;
 
 // Learned clauses are dropped down to half once there are this many, and then some more.
 constexpr std::uint32_t kFirstReduceLimit = 2000;
 constexpr std::uint32_t kReduceLimitStep = 300;
-constexpr std::uint32_t kRestartUnit = 400;  // conflicts, times the Luby sequence
-constexpr double kActivityDecay = 0.95;
+constexpr std::uint32_t kRestartUnit = 1000;  // conflicts, times the Luby sequence
+constexpr double kActivityDecay = 0.9;
 
 constexpr std::uint32_t literal_of(std::uint32_t cell, bool filled) { return 2 * cell + !filled; }
 
@@ -99,6 +98,10 @@ void Solver::start(const Puzzle& puzzle) {
   row_empty_.fill(0);
   column_filled_.fill(0);
   column_empty_.fill(0);
+  fixed_row_.fill(0);
+  fixed_column_.fill(0);
+  clause_row_.fill(0);
+  clause_column_.fill(0);
   arena_used_ = learned_count_ = 0;
   reduce_limit_ = kFirstReduceLimit;
   watch_head_.fill(kNone);
@@ -177,8 +180,15 @@ void Solver::step() {
                                          : Verdict::kOneSolutionNeedsGuesses);
     }
     analyze(conflict);
-    // Restarts also make room: the arena must hold the next learned clause and a blocking one.
-    if (--conflicts_to_restart_ == 0 || arena_used_ + 4 * kMaxCells > kArenaWords) restart();
+    // Learned clauses are dropped at level 0, where no clause is a reason that is looked at: the
+    // search goes back there for that too (keeping its place in the restart sequence), however
+    // long the restart sequence would wait. The arena must hold the next learned clause and a
+    // blocking one.
+    --conflicts_to_restart_;
+    if (conflicts_to_restart_ == 0 || learned_count_ >= reduce_limit_ ||
+        arena_used_ + 4 * kMaxCells > kArenaWords) {
+      restart();
+    }
     return;
   }
   if (trail_size_ < cells_) return decide();
@@ -246,6 +256,10 @@ void Solver::assign(std::uint32_t literal, std::uint32_t reason, std::uint32_t s
   trail_[trail_size_++] = static_cast<std::uint16_t>(literal);
   (filled ? row_filled_ : row_empty_)[row] |= std::uint64_t{1} << column;
   (filled ? column_filled_ : column_empty_)[column] |= std::uint64_t{1} << row;
+  if (decision_level_ == 0) {
+    fixed_row_[row] |= std::uint64_t{1} << column;
+    fixed_column_[column] |= std::uint64_t{1} << row;
+  }
   // The line that settled the cell has nothing more to say about it.
   for (const std::uint32_t line : {row, static_cast<std::uint32_t>(kMaxRows + column)}) {
     if (line == solved_line || line_queued_[line]) continue;
@@ -362,25 +376,27 @@ std::size_t Solver::explain_line(std::uint32_t line, std::uint32_t trail_limit,
                                  std::uint32_t cell) {
   const std::uint32_t length = line_length(line);
   const LineCells known = line_known(line);
-  std::array<std::uint32_t, kMaxLineLength> candidates{};  // line indices, latest first
+  const std::uint32_t first = line_cell(line, 0);
+  const std::uint32_t stride = line < kMaxRows ? 1 : puzzle_.columns;
+  // Line indices, latest on the trail first, each with its trail position above it.
+  std::array<std::uint32_t, kMaxLineLength> candidates{};
   std::size_t candidate_count = 0;
   LineCells given;
-  std::uint32_t target_index = kNone;
-  for (std::uint32_t i = 0; i < length; ++i) {
-    const std::uint32_t at = line_cell(line, i);
-    if (at == cell) target_index = i;
-    const std::uint64_t bit = std::uint64_t{1} << i;
-    if (((known.filled | known.empty) & bit) == 0 || trail_position_[at] >= trail_limit) continue;
-    (known.filled & bit ? given.filled : given.empty) |= bit;
+  for (std::uint64_t bits = known.filled | known.empty; bits != 0; bits &= bits - 1) {
+    const auto i = static_cast<std::uint32_t>(std::countr_zero(bits));
+    const std::uint32_t at = first + i * stride;
+    const std::uint32_t position = trail_position_[at];
+    if (position >= trail_limit) continue;
+    (known.filled & (bits & -bits) ? given.filled : given.empty) |= bits & -bits;
     if (level_[at] == 0) continue;
+    const std::uint32_t entry = position << 8 | i;
     std::size_t place = candidate_count++;
-    while (place > 0 &&
-           trail_position_[line_cell(line, candidates[place - 1])] < trail_position_[at]) {
+    for (; place > 0 && candidates[place - 1] < entry; --place) {
       candidates[place] = candidates[place - 1];
-      --place;
     }
-    candidates[place] = i;
+    candidates[place] = entry;
   }
+  const std::uint32_t target_index = cell == kNone ? 0 : (cell - first) / stride;
   // The cell is forced when the line cannot take it the other way. Greedily leave out each known
   // cell, latest first, while the rest still leaves no placement.
   if (cell != kNone) {
@@ -389,45 +405,50 @@ std::size_t Solver::explain_line(std::uint32_t line, std::uint32_t trail_limit,
   }
   std::size_t count = 0;
   for (std::size_t k = 0; k < candidate_count; ++k) {
-    const std::uint64_t bit = std::uint64_t{1} << candidates[k];
+    const std::uint32_t index = candidates[k] & 0xFF;
+    const std::uint64_t bit = std::uint64_t{1} << index;
     const LineCells fewer{given.filled & ~bit, given.empty & ~bit};
     ++work_;
     if (!line_fits(line_blocks(line), length, fewer)) {
       given = fewer;
     } else {
-      const std::uint32_t at = line_cell(line, candidates[k]);
+      const std::uint32_t at = first + index * stride;
       reason_literals_[count++] = literal_of(at, value_[at] == kEmpty);
     }
   }
   return count;
 }
 
-// Whether the reason of `cell` (set, at a level above 0) needs no cell beyond those seen (the
-// literals of the clause being learned) and those of level 0.
-bool Solver::implied_by_seen(std::uint32_t cell) const {
+// Whether the clause literals earlier on the trail than `cell` (marked in clause_row_ and
+// clause_column_; their cells are seen_) force `cell`'s value, with the cells of level 0: through
+// its reason clause, or through its row or its column, whichever line settled it.
+bool Solver::forced_by_earlier(std::uint32_t cell) const {
   const std::uint32_t reason = reason_[cell];
-  if (reason == kNone) return false;
-  if ((reason & kLineReason) == 0) {
+  if (reason != kNone && (reason & kLineReason) == 0) {
     const std::uint32_t size = arena_[reason + kSizeWord];
-    for (std::uint32_t i = 0; i < size; ++i) {
+    bool forced = true;
+    for (std::uint32_t i = 0; forced && i < size; ++i) {
       const std::uint32_t other = arena_[reason + kLiteralsWord + i] >> 1;
-      if (other != cell && !seen_[other] && level_[other] != 0) return false;
+      forced = other == cell || seen_[other] || level_[other] == 0;
     }
-    return true;
+    if (forced) return true;
   }
-  const std::uint32_t line = (reason >> 16) & 0x7F;
-  const std::uint32_t trail_limit = reason & 0xFFFF;
-  LineCells given;
-  for (std::uint32_t i = 0; i < line_length(line); ++i) {
-    const std::uint32_t at = line_cell(line, i);
-    const bool counts = at == cell || (value_[at] != 0 && trail_position_[at] < trail_limit &&
-                                       (seen_[at] || level_[at] == 0));
-    if (!counts) continue;
+  const std::uint32_t row = cell_row_[cell];
+  const std::uint32_t column = cell_column_[cell];
+  const bool filled = value_[cell] == kFilled;
+  for (const std::uint32_t line : {row, static_cast<std::uint32_t>(kMaxRows + column)}) {
+    const bool is_row = line < kMaxRows;
+    const std::uint64_t bit = std::uint64_t{1} << (is_row ? column : row);
+    const std::uint64_t given = is_row ? clause_row_[row] | fixed_row_[row]
+                                       : clause_column_[column] | fixed_column_[column];
+    if (given == 0) continue;
+    const LineCells known = line_known(line);
     // The cell itself the other way round: the line must not fit.
-    const bool filled = (value_[at] == kFilled) != (at == cell);
-    (filled ? given.filled : given.empty) |= std::uint64_t{1} << i;
+    LineCells tried{known.filled & given, known.empty & given};
+    (filled ? tried.empty : tried.filled) |= bit;
+    if (!line_fits(line_blocks(line), line_length(line), tried)) return true;
   }
-  return !line_fits(line_blocks(line), line_length(line), given);
+  return false;
 }
 
 void Solver::analyze(const Conflict& conflict) {
@@ -484,16 +505,25 @@ void Solver::analyze(const Conflict& conflict) {
   }
   learned_[0] = asserting ^ 1;
 
-  // Leave out each literal that the others (as the clause first stood) force through its reason.
-  // A reason only looks back along the trail, so the literals left out never lean on each other
-  // in a circle.
+  // Leave out each literal that the earlier ones (as the clause first stood) force, through its
+  // reason or a line. Each leans only on literals before it on the trail, so those left out never
+  // lean on each other in a circle, and the rest force them all.
+  std::sort(learned_.begin() + 1, learned_.begin() + size, [&](std::uint32_t a, std::uint32_t b) {
+    return trail_position_[a >> 1] < trail_position_[b >> 1];
+  });
   constexpr std::uint32_t kLeftOut = 1u << 31;
   for (std::uint32_t i = 1; i < size; ++i) {
-    if (implied_by_seen(learned_[i] >> 1)) learned_[i] |= kLeftOut;
+    const std::uint32_t cell = learned_[i] >> 1;
+    if (forced_by_earlier(cell)) learned_[i] |= kLeftOut;
+    clause_row_[cell_row_[cell]] |= std::uint64_t{1} << cell_column_[cell];
+    clause_column_[cell_column_[cell]] |= std::uint64_t{1} << cell_row_[cell];
   }
   std::uint32_t kept = 1;
   for (std::uint32_t i = 1; i < size; ++i) {
-    seen_[(learned_[i] & ~kLeftOut) >> 1] = 0;
+    const std::uint32_t cell = (learned_[i] & ~kLeftOut) >> 1;
+    seen_[cell] = 0;
+    clause_row_[cell_row_[cell]] = 0;
+    clause_column_[cell_column_[cell]] = 0;
     if ((learned_[i] & kLeftOut) == 0) learned_[kept++] = learned_[i];
   }
   size = kept;
@@ -546,9 +576,11 @@ std::uint32_t Solver::store_clause(std::span<const std::uint32_t> literals, std:
 
 void Solver::restart() {
   backjump(0);
-  target_size_ = 0;
-  ++restarts_;
-  conflicts_to_restart_ = kRestartUnit * luby(restarts_);
+  if (conflicts_to_restart_ == 0) {
+    target_size_ = 0;
+    ++restarts_;
+    conflicts_to_restart_ = kRestartUnit * luby(restarts_);
+  }
   if (learned_count_ >= reduce_limit_) {
     reduce_clauses(false);
     reduce_limit_ += kReduceLimitStep;

@@ -100,7 +100,7 @@ class Solver {
   void decide();
   void backjump(std::uint32_t level);
   void analyze(const Conflict& conflict);
-  bool implied_by_seen(std::uint32_t cell) const;
+  bool forced_by_earlier(std::uint32_t cell) const;
   std::size_t explain_line(std::uint32_t line, std::uint32_t trail_limit, std::uint32_t cell);
   std::uint32_t store_clause(std::span<const std::uint32_t> literals, std::uint32_t flags);
   void learn(std::span<const std::uint32_t> literals, std::uint32_t flags);
@@ -138,6 +138,11 @@ class Solver {
   std::array<std::uint64_t, kMaxRows> row_empty_{};
   std::array<std::uint64_t, kMaxColumns> column_filled_{};
   std::array<std::uint64_t, kMaxColumns> column_empty_{};
+  // The cells known at level 0 (for good), and those of a clause being learned, the same way.
+  std::array<std::uint64_t, kMaxRows> fixed_row_{};
+  std::array<std::uint64_t, kMaxColumns> fixed_column_{};
+  std::array<std::uint64_t, kMaxRows> clause_row_{};
+  std::array<std::uint64_t, kMaxColumns> clause_column_{};
 
   // Per cell: 0 unknown, 1 filled, 2 empty; the value it had last (the saved phase).
   std::array<std::uint8_t, kMaxCells> value_{};

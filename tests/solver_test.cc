@@ -208,8 +208,9 @@ TEST(Solver, FixturesOfEachVerdict) {
   outcome = solve(puzzle_of({"#.", ".#"}));
   EXPECT_EQ(outcome.verdict, Verdict::kMoreThanOneSolution);
 
-  // Every line fits and the cell counts agree, but no grid makes the clues: rows 2 / 0 / 1 1 of
-  // three cells against columns 1 / 1 1... found only by the lines crossing.
+  // Every line fits and the cell counts agree, but no grid makes the clues: rows 2 / 0 / 1 1
+  // against columns 1 / 2 / 1, whose 2 would need the empty middle row. Only the lines crossing
+  // find it.
   Puzzle none = puzzle_of({"##.", "...", "#.#"});
   none.column_clues[0] = {1, {1}};
   none.column_clues[1] = {1, {2}};
@@ -379,20 +380,24 @@ TEST(Solver, GoesOnWhereItStopped) {
 }
 
 // Random grids a little under half filled make long searches: thousands of conflicts, learned
-// clauses dropped and the arena packed again. The answer stays sound, and the same in slices.
+// clauses dropped and the arena packed again. Up to the first such search among them: the answer
+// stays sound, and the same in slices.
 TEST(Solver, LongSearchesStaySound) {
-  for (const std::uint64_t seed : {16u, 17u}) {
+  int long_searches = 0;
+  for (std::uint64_t seed = 1; seed <= 100 && long_searches == 0; ++seed) {
     const puzzle_testing::RandomPuzzle made = puzzle_testing::random_puzzle(seed, 25, 25, 450);
     const Outcome whole = solve(made.puzzle);
-    EXPECT_GT(solver.progress().conflicts, 2000u) << seed;  // enough to drop learned clauses
     ASSERT_NE(whole.verdict, Verdict::kNoSolution) << seed;
     if (whole.verdict != Verdict::kMoreThanOneSolution) {
       EXPECT_EQ(whole.solutions[0], made.grid) << seed;
     }
+    if (solver.progress().conflicts < 2500) continue;  // enough to drop learned clauses
+    ++long_searches;
     const Outcome sliced = solve(made.puzzle, 1000);
     EXPECT_EQ(sliced.verdict, whole.verdict);
     EXPECT_EQ(sliced.solutions, whole.solutions);
   }
+  EXPECT_EQ(long_searches, 1);
 }
 
 // Every puzzle of the shared corpus, beside the clone: one solution, the grid stored behind its
