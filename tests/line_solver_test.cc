@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/line_runs.h"
 #include "tests/support/random_puzzle.h"
 
 namespace kv::solve {
@@ -30,19 +31,7 @@ std::string text_of(LineCells cells, std::size_t length) {
   return text;
 }
 
-std::vector<std::uint8_t> runs_of(std::uint64_t fill, unsigned length) {
-  std::vector<std::uint8_t> runs;
-  std::uint8_t run = 0;
-  for (unsigned i = 0; i <= length; ++i) {
-    if (i < length && ((fill >> i) & 1)) {
-      ++run;
-    } else if (run > 0) {
-      runs.push_back(run);
-      run = 0;
-    }
-  }
-  return runs;
-}
+using puzzle_testing::runs_of;
 
 // The fills of a line of `length` cells that make `blocks`, among those that agree with `known`.
 std::vector<std::uint64_t> fills_making(const std::vector<std::uint8_t>& blocks, unsigned length,

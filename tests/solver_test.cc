@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/line_runs.h"
 #include "tests/support/memory_stream.h"
 #include "tests/support/random_puzzle.h"
 
@@ -52,19 +53,7 @@ std::vector<std::uint8_t> blocks_of(const ClueList<Capacity>& list) {
   return blocks;
 }
 
-std::vector<std::uint8_t> runs_of(std::uint64_t fill, unsigned length) {
-  std::vector<std::uint8_t> runs;
-  std::uint8_t run = 0;
-  for (unsigned i = 0; i <= length; ++i) {
-    if (i < length && ((fill >> i) & 1)) {
-      ++run;
-    } else if (run > 0) {
-      runs.push_back(run);
-      run = 0;
-    }
-  }
-  return runs;
-}
+using puzzle_testing::runs_of;
 
 // Every solution of a small puzzle, by trying every fill of every row against the row's clues,
 // then the columns; at most `wanted` of them, and how many there are in all.
