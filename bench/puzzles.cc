@@ -11,6 +11,12 @@
 //       The work bound keeps the search for them short, and the same on every machine.
 //   kv_bench_puzzles cnf PUZZLE FILE
 //       the puzzle as CNF in DIMACS form (below); the first line is "c cells N"
+//   kv_bench_puzzles time PUZZLE...
+//   kv_bench_puzzles time-random COLUMNS ROWS PER_MILLE FIRST_SEED COUNT SECONDS
+//       times the solver alone on each puzzle, in slices as kv_solve runs it, for measuring by hand
+//       while the search is tuned; a search that takes longer than SECONDS is given up
+//       ("unfinished"). One line a puzzle: verdict, microseconds (and until the first solution),
+//       guesses, conflicts.
 //
 // The encoding: a variable for every cell (row by row, from 1), and for every block of every line
 // a variable for each cell where the block could start. Each block starts exactly once (one clause
@@ -21,8 +27,10 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -203,12 +211,83 @@ void encode_line(const kv::ClueList<Capacity>& list, std::size_t length, CellVar
   }
 }
 
-int write_cnf(const FileName& puzzle_name, const FileName& cnf_name) {
+bool read_puzzle(const FileName& name, Puzzle& puzzle) {
   kv::platform::InputFile file;
-  Puzzle puzzle;
-  if (!file.open(puzzle_name) || kv::read_clues(file, puzzle) != kv::ClueReadOutcome::kRead) {
-    return 1;
+  return file.open(name) && kv::read_clues(file, puzzle) == kv::ClueReadOutcome::kRead;
+}
+
+// Solves `puzzle` in slices of about a millisecond, as kv_solve does, so that the time of the first
+// solution shows; gives the microseconds taken.
+double time_one(std::string_view name, const Puzzle& puzzle, double seconds_allowed) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point begin = Clock::now();
+  Clock::time_point first_found{};
+  bool found = false;
+  g_solver.start(puzzle);
+  kv::solve::SearchState state;
+  do {
+    state = g_solver.run(2'000);
+    const Clock::time_point now = Clock::now();
+    if (!found && !g_solver.solutions().empty()) {
+      first_found = now;
+      found = true;
+    }
+    if (std::chrono::duration<double>(now - begin).count() > seconds_allowed) break;
+  } while (state == kv::solve::SearchState::kSearching);
+  const Clock::time_point end = Clock::now();
+  if (!found) first_found = end;
+  const double micros = std::chrono::duration<double, std::micro>(end - begin).count();
+  const double first = std::chrono::duration<double, std::micro>(first_found - begin).count();
+  const kv::solve::Progress progress = g_solver.progress();
+  const std::string verdict(state == kv::solve::SearchState::kDone
+                                ? verdict_name(g_solver.verdict())
+                                : std::string_view("unfinished"));
+  std::printf("%-24s %-18s %12.0f us (first %10.0f us) %10llu guesses %10llu conflicts\n",
+              std::string(name).c_str(), verdict.c_str(), micros, first,
+              static_cast<unsigned long long>(progress.guesses),
+              static_cast<unsigned long long>(progress.conflicts));
+  std::fflush(stdout);
+  return micros;
+}
+
+int time_files(std::span<const std::string_view> names) {
+  double total = 0;
+  double slowest = 0;
+  for (const std::string_view name : names) {
+    Puzzle puzzle;
+    if (!read_puzzle(FileName(name), puzzle)) {
+      std::printf("%s: cannot read\n", std::string(name).c_str());
+      continue;
+    }
+    const double micros = time_one(name, puzzle, 1e300);
+    total += micros;
+    slowest = std::max(slowest, micros);
   }
+  std::printf("total %.0f us, slowest %.0f us\n", total, slowest);
+  return 0;
+}
+
+int time_random(std::uint64_t columns, std::uint64_t rows, std::uint64_t per_mille,
+                std::uint64_t first_seed, std::uint64_t count, double seconds_allowed) {
+  if (columns > kv::kMaxColumns || rows > kv::kMaxRows || per_mille > 1000) return 2;
+  double total = 0;
+  double slowest = 0;
+  for (std::uint64_t seed = first_seed; seed < first_seed + count; ++seed) {
+    const Puzzle puzzle = kv::puzzle_testing::random_puzzle(
+                              seed, static_cast<std::uint8_t>(columns),
+                              static_cast<std::uint8_t>(rows), static_cast<unsigned>(per_mille))
+                              .puzzle;
+    const double micros = time_one("seed " + std::to_string(seed), puzzle, seconds_allowed);
+    total += micros;
+    slowest = std::max(slowest, micros);
+  }
+  std::printf("total %.0f us, slowest %.0f us\n", total, slowest);
+  return 0;
+}
+
+int write_cnf(const FileName& puzzle_name, const FileName& cnf_name) {
+  Puzzle puzzle;
+  if (!read_puzzle(puzzle_name, puzzle)) return 1;
   const unsigned columns = puzzle.columns;
   Cnf cnf(columns * puzzle.rows);
   for (unsigned r = 0; r < puzzle.rows; ++r) {
@@ -241,10 +320,20 @@ int main(int argc, char** argv) {
     return write_hard(numbers[0], numbers[1], numbers[2], args[4]);
   }
   if (args.size() == 3 && args[0] == "cnf") return write_cnf(FileName(args[1]), FileName(args[2]));
+  if (args.size() >= 2 && args[0] == "time") return time_files(std::span(args).subspan(1));
+  std::array<std::uint64_t, 6> limits{};
+  if (args.size() == 7 && args[0] == "time-random" && parse(args[1], limits[0]) &&
+      parse(args[2], limits[1]) && parse(args[3], limits[2]) && parse(args[4], limits[3]) &&
+      parse(args[5], limits[4]) && parse(args[6], limits[5])) {
+    return time_random(limits[0], limits[1], limits[2], limits[3], limits[4],
+                       static_cast<double>(limits[5]));
+  }
   std::fputs(
       "usage: kv_bench_puzzles random SEED COLUMNS ROWS PER_MILLE FILE\n"
       "       kv_bench_puzzles hard COUNT TRIES MAX_WORK PREFIX\n"
-      "       kv_bench_puzzles cnf PUZZLE FILE\n",
+      "       kv_bench_puzzles cnf PUZZLE FILE\n"
+      "       kv_bench_puzzles time PUZZLE...\n"
+      "       kv_bench_puzzles time-random COLUMNS ROWS PER_MILLE FIRST_SEED COUNT SECONDS\n",
       stderr);
   return 2;
 }
