@@ -152,23 +152,12 @@ fi
 long=@tests/programs/long.anl
 very_long=@tests/programs/very_long.anl
 
-# Starts a command in the background, its pid in $running. A non-interactive bash starts a
-# background job with SIGINT ignored, which the program keeps; env gives it the default back.
-start_command() {
-  env --default-signal=INT "$@" &
-  running=$!
-}
 # Sends SIGINT to the running program after SECONDS, and gives its exit status; fails when it had
 # ended before, or does not end within 10 seconds of the break.
 break_after() {
   sleep "$1"
   if kill -0 "$running" 2>/dev/null; then kill -INT "$running"; else fail "the search ended first"; fi
-  for _ in {1..1000}; do kill -0 "$running" 2>/dev/null || break; sleep 0.01; done
-  if kill -0 "$running" 2>/dev/null; then
-    fail "no end after the break"
-    kill -KILL "$running"
-  fi
-  wait "$running" 2>/dev/null  # its status, when it is a child of this shell
+  wait_for_end 2>/dev/null # its status, when it is a child of this shell
 }
 
 # A keyboard break while it searches, past the second after which a terminal would show progress:
@@ -177,12 +166,9 @@ break_after() {
 begin_case 0
 put p "$very_long"
 put s 'kept'
-start_command $RUNNER "$PROGRAM" p s >stdout.actual 2>stderr.actual </dev/null
+start_program p s
 if on_windows; then break_after 5; else break_after 1.5; fi
-status=$?
-[ "$status" -eq 255 ] || fail "break: exit status $status, expected 255"
-[ -s stdout.actual ] && fail "break: printed $(head -c 200 stdout.actual)"
-[ -s stderr.actual ] && fail "break: wrote to the error stream"
+check_ending "break during the search" 255 $? ''
 expect_file s 'kept'
 
 # On a terminal (a pseudo-terminal that `script` makes, with no translation of line ends): no
@@ -231,9 +217,10 @@ if [ -z "$RUNNER" ] && command -v script >/dev/null && command -v perl >/dev/nul
   begin_case 0
   put p "$very_long"
   put s 'kept'
-  start_command script -q -e -c "stty -opost; exec $(printf '%q ' "$PROGRAM" p s)" terminal.log \
-    </dev/null >/dev/null
-  terminal=$running
+  # As start_program does, with SIGINT at its default again for the background job.
+  env --default-signal=INT script -q -e -c "stty -opost; exec $(printf '%q ' "$PROGRAM" p s)" \
+    terminal.log </dev/null >/dev/null &
+  terminal=$!
   # The break goes to the program itself, the one child of `script`, once it has started.
   for _ in {1..500}; do
     running=$(cat "/proc/$terminal/task/$terminal/children" 2>/dev/null)
