@@ -31,17 +31,20 @@ class LineText {
     while (size_ < size && size_ < bytes_.size()) bytes_[size_++] = ' ';
   }
   std::size_t size() const { return size_; }
-  bool write_to(Output& out) const { return out.write(std::string_view(bytes_.data(), size_)); }
+  bool write_to(Output& out) const { return out.write(text()); }
+  bool write_line_to(Output& out) const { return out.write_line(text()); }
 
  private:
+  std::string_view text() const { return std::string_view(bytes_.data(), size_); }
+
   std::array<char, 160> bytes_{};
   std::size_t size_ = 0;
 };
 
 bool write_line_report(std::string_view kind, std::size_t number, Output& out) {
   LineText line;
-  line << kind << std::uint64_t{number} << " does not fit.\r\n";
-  return line.write_to(out);
+  line << kind << std::uint64_t{number} << " does not fit.";
+  return line.write_line_to(out);
 }
 
 }  // namespace
@@ -59,20 +62,20 @@ bool write_clue_check(const Puzzle& puzzle, const ClueCheck& check, Output& out)
   if (check.row_cells == check.column_cells) return true;
   LineText line;
   line << "Rows fill " << std::uint64_t{check.row_cells} << " cells, columns "
-       << std::uint64_t{check.column_cells} << ".\r\n";
-  return line.write_to(out);
+       << std::uint64_t{check.column_cells} << ".";
+  return line.write_line_to(out);
 }
 
 bool write_verdict(Verdict verdict, Output& out) {
   switch (verdict) {
     case Verdict::kNoSolution:
-      return out.write("No solution.\r\n");
+      return out.write_line("No solution.");
     case Verdict::kOneSolutionLineByLine:
-      return out.write("One solution, solvable line by line.\r\n");
+      return out.write_line("One solution, solvable line by line.");
     case Verdict::kOneSolutionNeedsGuesses:
-      return out.write("One solution, not solvable line by line.\r\n");
+      return out.write_line("One solution, not solvable line by line.");
     case Verdict::kMoreThanOneSolution:
-      return out.write("More than one solution.\r\n");
+      return out.write_line("More than one solution.");
   }
   return false;
 }
