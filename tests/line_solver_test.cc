@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/line_runs.h"
 #include "tests/support/random_puzzle.h"
+#include "tests/support/reference_solver.h"
 
 namespace kv::solve {
 namespace {

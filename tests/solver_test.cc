@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/line_runs.h"
 #include "tests/support/memory_stream.h"
 #include "tests/support/random_puzzle.h"
+#include "tests/support/reference_solver.h"
 
 namespace kv::solve {
 namespace {
@@ -43,111 +43,8 @@ Outcome solve(const Puzzle& puzzle, std::uint64_t work = std::uint64_t{1} << 40)
   return outcome;
 }
 
-// The clue numbers of `list` without zeros.
-template <std::size_t Capacity>
-std::vector<std::uint8_t> blocks_of(const ClueList<Capacity>& list) {
-  std::vector<std::uint8_t> blocks;
-  for (const std::uint8_t number : list.numbers()) {
-    if (number != 0) blocks.push_back(number);
-  }
-  return blocks;
-}
-
-using puzzle_testing::runs_of;
-
-// Every solution of a small puzzle, by trying every fill of every row against the row's clues,
-// then the columns; at most `wanted` of them, and how many there are in all.
-std::size_t brute_force(const Puzzle& puzzle, std::vector<Grid>& found, std::size_t wanted) {
-  std::vector<std::vector<std::uint64_t>> row_fills(puzzle.rows);
-  for (std::size_t r = 0; r < puzzle.rows; ++r) {
-    for (std::uint64_t fill = 0; fill < (std::uint64_t{1} << puzzle.columns); ++fill) {
-      if (runs_of(fill, puzzle.columns) == blocks_of(puzzle.row_clues[r])) {
-        row_fills[r].push_back(fill);
-      }
-    }
-  }
-  std::size_t count = 0;
-  std::vector<std::size_t> choice(puzzle.rows, 0);
-  Grid grid;
-  for (;;) {
-    if (std::any_of(row_fills.begin(), row_fills.end(), [](const auto& f) { return f.empty(); })) {
-      return 0;
-    }
-    for (std::size_t r = 0; r < puzzle.rows; ++r) grid.rows[r] = row_fills[r][choice[r]];
-    if (grid_satisfies(puzzle, grid)) {
-      if (found.size() < wanted) found.push_back(grid);
-      ++count;
-    }
-    std::size_t r = 0;
-    while (r < puzzle.rows && ++choice[r] == row_fills[r].size()) choice[r++] = 0;
-    if (r == puzzle.rows) return count;
-  }
-}
-
-// Whether solving each row and column on its own, by trying every fill that makes its clues and
-// agrees with the cells known so far, again and again, settles every cell without running out of
-// fills.
-bool settles_line_by_line(const Puzzle& puzzle) {
-  const std::size_t columns = puzzle.columns;
-  struct Line {
-    std::vector<std::size_t> cells;
-    std::vector<std::uint64_t> fills;  // those that make the line's clues
-  };
-  std::vector<Line> lines;
-  const auto add_line = [&](auto blocks, std::size_t length, auto cell_at) {
-    Line line;
-    for (std::size_t i = 0; i < length; ++i) line.cells.push_back(cell_at(i));
-    // The same clues come back again and again: their fills are kept.
-    static std::map<std::pair<std::size_t, std::vector<std::uint8_t>>, std::vector<std::uint64_t>>
-        fills_of;
-    const auto [kept, is_new] = fills_of.try_emplace({length, blocks});
-    for (std::uint64_t fill = 0; is_new && fill < (std::uint64_t{1} << length); ++fill) {
-      if (runs_of(fill, length) == blocks) kept->second.push_back(fill);
-    }
-    line.fills = kept->second;
-    lines.push_back(line);
-  };
-  for (std::size_t r = 0; r < puzzle.rows; ++r) {
-    add_line(blocks_of(puzzle.row_clues[r]), columns,
-             [&](std::size_t c) { return r * columns + c; });
-  }
-  for (std::size_t c = 0; c < columns; ++c) {
-    add_line(blocks_of(puzzle.column_clues[c]), puzzle.rows,
-             [&](std::size_t r) { return r * columns + c; });
-  }
-  std::vector<int> cells(columns * puzzle.rows, -1);  // -1 unknown, else 0 or 1
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (const Line& line : lines) {
-      const std::size_t length = line.cells.size();
-      std::uint64_t always = (std::uint64_t{1} << length) - 1;
-      std::uint64_t never = always;
-      bool any = false;
-      std::uint64_t known_filled = 0;
-      std::uint64_t known_empty = 0;
-      for (std::size_t i = 0; i < length; ++i) {
-        const int known = cells[line.cells[i]];
-        if (known == 1) known_filled |= std::uint64_t{1} << i;
-        if (known == 0) known_empty |= std::uint64_t{1} << i;
-      }
-      for (const std::uint64_t fill : line.fills) {
-        if ((fill & known_empty) != 0 || (fill & known_filled) != known_filled) continue;
-        any = true;
-        always &= fill;
-        never &= ~fill;
-      }
-      if (!any) return false;
-      for (std::size_t i = 0; i < length; ++i) {
-        int& cell = cells[line.cells[i]];
-        if (cell < 0 && (((always | never) >> i) & 1)) {
-          cell = static_cast<int>((always >> i) & 1);
-          changed = true;
-        }
-      }
-    }
-  }
-  return std::none_of(cells.begin(), cells.end(), [](int cell) { return cell < 0; });
-}
+using puzzle_testing::brute_force;
+using puzzle_testing::settles_line_by_line;
 
 Grid grid_of(const std::vector<std::string>& picture) {
   Grid grid;
