@@ -74,7 +74,13 @@ inline ReferenceListing reference_listing(std::string_view file, ReadStatus last
 
   // The clue sections.
   std::string& text = listing.text;
-  text += "[" + std::to_string(columns) + "x" + std::to_string(rows) + "]\r\n";
+  // Appended piece by piece: g++ 12 at -O3 warns (-Wrestrict) of an overlap, wrongly, when a
+  // string literal is joined to a temporary std::string with operator+.
+  text += "[";
+  text += std::to_string(columns);
+  text += "x";
+  text += std::to_string(rows);
+  text += "]\r\n";
   for (const std::vector<unsigned>& numbers : row_numbers) {
     for (unsigned c = 0; c < columns; ++c) text += "\x81\xA0";
     text += " ";
