@@ -35,7 +35,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "puzzle/puzzle_format.h"
 #include "solve/grid.h"
 #include "solve/solver.h"
@@ -61,9 +61,9 @@ bool write_puzzle(const Puzzle& puzzle, const FileName& name) {
 int write_random(std::uint64_t seed, std::uint64_t columns, std::uint64_t rows,
                  std::uint64_t per_mille, const FileName& name) {
   if (columns > kv::kMaxColumns || rows > kv::kMaxRows || per_mille > 1000) return 2;
-  const auto made = kv::puzzle_testing::random_puzzle(seed, static_cast<std::uint8_t>(columns),
-                                                      static_cast<std::uint8_t>(rows),
-                                                      static_cast<unsigned>(per_mille));
+  const auto made = kv::test_kit::random_puzzle(seed, static_cast<std::uint8_t>(columns),
+                                                static_cast<std::uint8_t>(rows),
+                                                static_cast<unsigned>(per_mille));
   return write_puzzle(made.puzzle, name) ? 0 : 1;
 }
 
@@ -95,7 +95,7 @@ int write_hard(std::uint64_t count, std::uint64_t tries, std::uint64_t max_work,
   std::vector<Candidate> found;
   for (std::uint64_t seed = 1; seed <= tries; ++seed) {
     const unsigned per_mille = 350 + static_cast<unsigned>(seed % 3) * 50;
-    const auto made = kv::puzzle_testing::random_puzzle(seed, 40, 44, per_mille);
+    const auto made = kv::test_kit::random_puzzle(seed, 40, 44, per_mille);
     g_solver.start(made.puzzle);
     std::uint64_t work = 0;
     kv::solve::SearchState state = kv::solve::SearchState::kSearching;
@@ -114,8 +114,7 @@ int write_hard(std::uint64_t count, std::uint64_t tries, std::uint64_t max_work,
   for (std::size_t i = 0; i < found.size(); ++i) {
     const Candidate& candidate = found[i];
     const std::string name = std::string(prefix) + std::to_string(i + 1) + ".anl";
-    const auto made =
-        kv::puzzle_testing::random_puzzle(candidate.seed, 40, 44, candidate.per_mille);
+    const auto made = kv::test_kit::random_puzzle(candidate.seed, 40, 44, candidate.per_mille);
     if (!write_puzzle(made.puzzle, FileName(name))) return 1;
     std::printf("%s seed %llu density 0.%03u verdict %s work %llu\n", name.c_str(),
                 static_cast<unsigned long long>(candidate.seed), candidate.per_mille,
@@ -273,9 +272,9 @@ int time_random(std::uint64_t columns, std::uint64_t rows, std::uint64_t per_mil
   double total = 0;
   double slowest = 0;
   for (std::uint64_t seed = first_seed; seed < first_seed + count; ++seed) {
-    const Puzzle puzzle = kv::puzzle_testing::random_puzzle(
-                              seed, static_cast<std::uint8_t>(columns),
-                              static_cast<std::uint8_t>(rows), static_cast<unsigned>(per_mille))
+    const Puzzle puzzle = kv::test_kit::random_puzzle(seed, static_cast<std::uint8_t>(columns),
+                                                      static_cast<std::uint8_t>(rows),
+                                                      static_cast<unsigned>(per_mille))
                               .puzzle;
     const double micros = time_one("seed " + std::to_string(seed), puzzle, seconds_allowed);
     total += micros;

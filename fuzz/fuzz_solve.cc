@@ -98,10 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (std::size_t{puzzle.columns} * puzzle.rows <= kMaxBruteForceCells &&
       puzzle.columns <= kMaxBruteForceLine && puzzle.rows <= kMaxBruteForceLine) {
     std::vector<Grid> found;
-    const std::size_t reference_solutions = kv::puzzle_testing::brute_force(puzzle, found, 2);
+    const std::size_t reference_solutions = kv::test_kit::brute_force(puzzle, found, 2);
     KV_FUZZ_CHECK(std::min<std::size_t>(solutions.size(), 2) == reference_solutions);
     if (reference_solutions == 1) {
-      KV_FUZZ_CHECK(verdict == (kv::puzzle_testing::settles_line_by_line(puzzle)
+      KV_FUZZ_CHECK(verdict == (kv::test_kit::settles_line_by_line(puzzle)
                                     ? Verdict::kOneSolutionLineByLine
                                     : Verdict::kOneSolutionNeedsGuesses));
     }

@@ -3,11 +3,12 @@
 # corpus, so that the inputs it finds stay out of the source tree. Fails on any finding; the input
 # that broke an invariant is kept in build-fuzz/findings/, to be added to fuzz/corpus/ once fixed.
 # A target with a dictionary (fuzz/make.dict for fuzz_make) gets its tokens to splice in.
-# fuzz_show and fuzz_solve also start from the real puzzles of ../shared/corpus when that folder is there; they
-# are read, never copied into the source tree.
+# A target whose seeds are puzzle files (*.anl) also starts from the real puzzles of
+# ../shared/corpus when that folder is there; they are read, never copied into the source tree.
 #
 # Usage (after cmake --preset fuzz && cmake --build --preset fuzz):
 #   bash fuzz/run.sh fuzz_show [SECONDS]     default 60 seconds
+# The targets are listed in build-fuzz/fuzz_targets.txt.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 target=$1
@@ -28,7 +29,7 @@ if [ -f "$dictionary" ]; then options+=(-dict="$dictionary"); fi
 
 inputs=("$work")
 real_puzzles=$root/../shared/corpus
-if [[ $target == fuzz_s* ]] && [ -d "$real_puzzles" ]; then inputs+=("$real_puzzles"); fi
+if compgen -G "$corpus/*.anl" >/dev/null && [ -d "$real_puzzles" ]; then inputs+=("$real_puzzles"); fi
 
 status=0
 "$program" -max_total_time="$seconds" -timeout=10 -max_len=10000 -print_final_stats=1 \

@@ -1,4 +1,5 @@
-// Every exit status that the programs use, in one place.
+// The exit statuses that every program shares. A program's own statuses (kv_widen's refusals,
+// kv_solve's verdicts) are kept in its main.cc.
 #ifndef KELVO_PLATFORM_EXIT_STATUS_H_
 #define KELVO_PLATFORM_EXIT_STATUS_H_
 
@@ -6,15 +7,10 @@ namespace kv {
 
 // The run reached its end, and everything it had to write was written.
 inline constexpr int kExitSuccess = 0;
-// A program stops early: kv_show and kv_make on a refused or unreadable input or a failed write,
-// kv_widen on a failed read or write.
+// A program stops early: on a refused or unreadable input, or a failed read or write.
 inline constexpr int kExitFailure = 255;
 // The user pressed Ctrl-C (or Ctrl-Break): whatever was produced is written out first.
 inline constexpr int kExitBreak = 255;
-// kv_widen's refusals: its standard output tells the user why, its status stays 0.
-inline constexpr int kExitWidenRefusal = 0;
-// kv_solve: the puzzle has no solution, or more than one (one solution is kExitSuccess).
-inline constexpr int kExitNotOneSolution = 1;
 
 }  // namespace kv
 

@@ -1,11 +1,12 @@
-// The files and standard output of every host, over the system calls of host.h. Whatever a
-// keyboard break writes out is changed only under a BufferGuard: on a host whose break handler
+// The files and standard output of every host (files.h), over the system calls of host.h. Whatever
+// a keyboard break writes out is changed only under a BufferGuard: on a host whose break handler
 // runs at any moment, the guard keeps it out until the buffer is whole again.
+#include "platform/files.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "platform/host.h"
-#include "platform/platform.h"
 
 namespace kv::platform {
 namespace {
@@ -143,7 +144,7 @@ bool StandardOutput::write(std::span<const std::uint8_t> bytes) {
   BufferGuard guard;
   const std::intptr_t file = host::standard_output_handle();
   if (!buffer_.append(file, bytes)) return false;
-  return standard_output_is_character_device() ? buffer_.drain(file) : true;
+  return host::standard_output_is_character_device() ? buffer_.drain(file) : true;
 }
 
 bool StandardOutput::flush() {
@@ -159,8 +160,8 @@ std::span<std::uint8_t> StandardOutput::room(std::size_t size) { return buffer_.
 bool StandardOutput::commit(std::size_t size) {
   BufferGuard guard;
   buffer_.commit(size);
-  return standard_output_is_character_device() ? buffer_.drain(host::standard_output_handle())
-                                               : true;
+  return host::standard_output_is_character_device() ? buffer_.drain(host::standard_output_handle())
+                                                     : true;
 }
 
 }  // namespace kv::platform

@@ -11,6 +11,7 @@
 // path): held while a buffer that a keyboard break writes out is changed or written out.
 #include "buffer_guard.h"
 #include "platform/file_name.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/stream.h"
 
@@ -27,6 +28,10 @@ void flush_outputs();
 namespace host {
 
 std::intptr_t standard_output_handle();
+
+// Whether standard output is a character device (a terminal or console, /dev/null or NUL) rather
+// than a file or pipe.
+bool standard_output_is_character_device();
 
 // Opens an existing file for reading: a regular file, a pipe or a character device, not a
 // directory. Not open when it cannot be opened.

@@ -1,6 +1,7 @@
 // kv_solve: tells whether a puzzle has no solution, one or more than one, and writes them.
 #include "platform/command_line.h"
 #include "platform/exit_status.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "puzzle/name_messages.h"
 #include "puzzle/puzzle_format.h"
@@ -9,6 +10,8 @@
 
 namespace {
 constexpr std::string_view kDefaultSolvedName = "kv_solve.anl";
+// The puzzle has no solution, or more than one; one solution ends with kExitSuccess.
+constexpr int kExitNotOneSolution = 1;
 
 // Work handed to the solver at a time, a few milliseconds of search: between two runs the program
 // answers a keyboard break and updates the progress line.
@@ -19,6 +22,14 @@ constexpr std::uint64_t kProgressIntervalMs = 250;
 
 // Its tables and learned clauses have fixed sizes, too large for the stack.
 kv::solve::Solver g_solver;
+
+// The end of a run that cannot go on: the message about `name` on standard output, then exit
+// status 255. Files still open are closed by the host.
+[[noreturn]] void fail(std::string_view opening, const kv::FileName& name) {
+  kv::write_name_message(kv::platform::standard_output(), opening, name);
+  kv::platform::exit_process(kv::kExitFailure);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -37,10 +48,7 @@ int main(int argc, char** argv) {
 
   // 3. Open the puzzle file.
   platform::InputFile puzzle_file;
-  if (!puzzle_file.open(puzzle_name)) {
-    write_name_message(out, kNoFile, puzzle_name);
-    platform::exit_process(kExitFailure);
-  }
+  if (!puzzle_file.open(puzzle_name)) fail(kNoFile, puzzle_name);
 
   // 4. Two names for one file (a link, another spelling of the path): refused like one name.
   if (platform::names_same_file(puzzle_name, solved_name)) platform::exit_process(kExitFailure);
@@ -51,11 +59,9 @@ int main(int argc, char** argv) {
     case ClueReadOutcome::kRead:
       break;
     case ClueReadOutcome::kTooLarge:
-      write_name_message(out, kTooLarge, puzzle_name);
-      platform::exit_process(kExitFailure);
+      fail(kTooLarge, puzzle_name);
     case ClueReadOutcome::kCutShort:
-      write_name_message(out, kCantRead, puzzle_name);
-      platform::exit_process(kExitFailure);
+      fail(kCantRead, puzzle_name);
   }
   puzzle_file.close();
 
@@ -88,15 +94,9 @@ int main(int argc, char** argv) {
   //    none, an existing file stays as it was.
   if (verdict != solve::Verdict::kNoSolution) {
     platform::OutputFile solved_file;
-    if (!solved_file.create(solved_name)) {
-      write_name_message(out, kCantWrite, solved_name);
-      platform::exit_process(kExitFailure);
-    }
+    if (!solved_file.create(solved_name)) fail(kCantWrite, solved_name);
     const bool written = solve::write_solutions(puzzle, g_solver.solutions(), solved_file);
-    if (!solved_file.close() || !written) {
-      write_name_message(out, kCantWrite, solved_name);
-      platform::exit_process(kExitFailure);
-    }
+    if (!solved_file.close() || !written) fail(kCantWrite, solved_name);
   }
 
   // 10. Done: the status says whether the puzzle has exactly one solution, unless standard output

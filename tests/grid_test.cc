@@ -61,7 +61,7 @@ TEST(Grid, WidestAndTallestGridsKeepEveryCell) {
 
 TEST(Grid, RandomPuzzlesAreTheCluesOfTheirGrids) {
   for (std::uint64_t seed = 1; seed <= 50; ++seed) {
-    const auto made = puzzle_testing::random_puzzle(seed, 1 + seed % 40, 1 + seed % 44, 500);
+    const auto made = test_kit::random_puzzle(seed, 1 + seed % 40, 1 + seed % 44, 500);
     EXPECT_TRUE(grid_satisfies(made.puzzle, made.grid)) << "seed " << seed;
   }
 }

@@ -31,7 +31,7 @@ std::string text_of(LineCells cells, std::size_t length) {
   return text;
 }
 
-using puzzle_testing::runs_of;
+using test_kit::runs_of;
 
 // The fills of a line of `length` cells that make `blocks`, among those that agree with `known`.
 std::vector<std::uint64_t> fills_making(const std::vector<std::uint8_t>& blocks, unsigned length,
@@ -131,7 +131,7 @@ TEST(LineSolver, AgreesWithEnumerationOnEveryShortLine) {
 // Longer lines, up to the longest, with clue lists that do and do not come from a fill, against
 // the enumeration where it is quick (up to 18 cells).
 TEST(LineSolver, AgreesWithEnumerationOnGeneratedLines) {
-  puzzle_testing::RandomBits bits(12);
+  test_kit::RandomBits bits(12);
   for (int round = 0; round < 300; ++round) {
     const auto length = static_cast<unsigned>(9 + bits.next() % 10);
     const std::uint64_t line = (std::uint64_t{1} << length) - 1;

@@ -43,8 +43,8 @@ Outcome solve(const Puzzle& puzzle, std::uint64_t work = std::uint64_t{1} << 40)
   return outcome;
 }
 
-using puzzle_testing::brute_force;
-using puzzle_testing::settles_line_by_line;
+using test_kit::brute_force;
+using test_kit::settles_line_by_line;
 
 Grid grid_of(const std::vector<std::string>& picture) {
   Grid grid;
@@ -146,13 +146,13 @@ TEST(Solver, EmptyGridsAndZeroClues) {
 // Small puzzles of every kind against brute force: the clues of random grids (one solution or
 // more), and the same with clues moved about (often none).
 TEST(Solver, AgreesWithBruteForceOnSmallPuzzles) {
-  puzzle_testing::RandomBits bits(2024);
+  test_kit::RandomBits bits(2024);
   int seen[4] = {};
   for (int round = 0; round < 3000; ++round) {
     const auto columns = static_cast<std::uint8_t>(1 + bits.next() % 5);
     const auto rows = static_cast<std::uint8_t>(1 + bits.next() % 5);
-    Puzzle puzzle = puzzle_testing::random_puzzle(bits.next(), columns, rows,
-                                                  200 + static_cast<unsigned>(bits.next() % 600))
+    Puzzle puzzle = test_kit::random_puzzle(bits.next(), columns, rows,
+                                            200 + static_cast<unsigned>(bits.next() % 600))
                         .puzzle;
     // Changes that keep the cell counts (and mostly the fit): two rows swap their clues, or a
     // row its first and last number; a zero put in changes nothing; a number one more or less.
@@ -199,7 +199,7 @@ TEST(Solver, LineByLineVerdictOnRandomGrids) {
   int line_by_line = 0;
   int needs_guesses = 0;
   for (std::uint64_t seed = 1; seed <= 300; ++seed) {
-    const puzzle_testing::RandomPuzzle made = puzzle_testing::random_puzzle(seed, 10, 10, 600);
+    const test_kit::RandomPuzzle made = test_kit::random_puzzle(seed, 10, 10, 600);
     const Outcome outcome = solve(made.puzzle);
     if (outcome.verdict == Verdict::kMoreThanOneSolution) continue;
     ASSERT_NE(outcome.verdict, Verdict::kNoSolution);
@@ -215,13 +215,13 @@ TEST(Solver, LineByLineVerdictOnRandomGrids) {
 // A random grid's clues always have a solution; one solution is that grid; two are different
 // grids that make the clues (checked in solve()).
 TEST(Solver, RoundTripOfRandomGrids) {
-  puzzle_testing::RandomBits bits(7);
+  test_kit::RandomBits bits(7);
   for (int round = 0; round < 400; ++round) {
     const auto columns = static_cast<std::uint8_t>(1 + bits.next() % 25);
     const auto rows = static_cast<std::uint8_t>(1 + bits.next() % 25);
     const auto per_mille = static_cast<unsigned>(50 + bits.next() % 900);
-    const puzzle_testing::RandomPuzzle made =
-        puzzle_testing::random_puzzle(bits.next(), columns, rows, per_mille);
+    const test_kit::RandomPuzzle made =
+        test_kit::random_puzzle(bits.next(), columns, rows, per_mille);
     const Outcome outcome = solve(made.puzzle);
     ASSERT_NE(outcome.verdict, Verdict::kNoSolution) << round;
     if (outcome.verdict != Verdict::kMoreThanOneSolution) {
@@ -230,8 +230,8 @@ TEST(Solver, RoundTripOfRandomGrids) {
   }
   // The largest size, at densities where the search stays short.
   for (const unsigned per_mille : {150u, 300u, 700u, 850u}) {
-    const puzzle_testing::RandomPuzzle made =
-        puzzle_testing::random_puzzle(per_mille, kMaxColumns, kMaxRows, per_mille);
+    const test_kit::RandomPuzzle made =
+        test_kit::random_puzzle(per_mille, kMaxColumns, kMaxRows, per_mille);
     const Outcome outcome = solve(made.puzzle);
     ASSERT_NE(outcome.verdict, Verdict::kNoSolution) << per_mille;
     if (outcome.verdict != Verdict::kMoreThanOneSolution) {
@@ -244,7 +244,7 @@ TEST(Solver, RoundTripOfRandomGrids) {
 // give the very answer one long slice gives.
 TEST(Solver, GoesOnWhereItStopped) {
   for (std::uint64_t seed = 1; seed <= 20; ++seed) {
-    const Puzzle puzzle = puzzle_testing::random_puzzle(seed, 20, 20, 500).puzzle;
+    const Puzzle puzzle = test_kit::random_puzzle(seed, 20, 20, 500).puzzle;
     const Outcome whole = solve(puzzle);
     solver.start(puzzle);
     std::uint64_t slices = 0;
@@ -271,7 +271,7 @@ TEST(Solver, GoesOnWhereItStopped) {
 TEST(Solver, LongSearchesStaySound) {
   int long_searches = 0;
   for (std::uint64_t seed = 1; seed <= 100 && long_searches == 0; ++seed) {
-    const puzzle_testing::RandomPuzzle made = puzzle_testing::random_puzzle(seed, 25, 25, 450);
+    const test_kit::RandomPuzzle made = test_kit::random_puzzle(seed, 25, 25, 450);
     const Outcome whole = solve(made.puzzle);
     ASSERT_NE(whole.verdict, Verdict::kNoSolution) << seed;
     if (whole.verdict != Verdict::kMoreThanOneSolution) {

@@ -6,15 +6,19 @@
 
 #include "platform/command_line.h"
 #include "platform/exit_status.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "widen/widen.h"
 
 namespace {
 
+// A refusal ends with status 0: standard output tells the user why.
+constexpr int kExitRefusal = 0;
+
 // The error exit: the message line and the usage line, then the end of the program. Files still
 // open are closed by the host.
 [[noreturn]] void refuse(std::string_view message, std::string_view tail = {},
-                         int status = kv::kExitWidenRefusal) {
+                         int status = kExitRefusal) {
   kv::write_refusal(kv::platform::standard_output(), message, tail);
   kv::platform::exit_process(status);
 }

@@ -111,6 +111,12 @@ void exit_process(int status) {
   ::_exit(status);
 }
 
+// ---- Files ----
+
+namespace host {
+
+std::intptr_t standard_output_handle() { return STDOUT_FILENO; }
+
 bool standard_output_is_character_device() {
   static const bool is_device = [] {
     struct stat info {};
@@ -118,12 +124,6 @@ bool standard_output_is_character_device() {
   }();
   return is_device;
 }
-
-// ---- Files ----
-
-namespace host {
-
-std::intptr_t standard_output_handle() { return STDOUT_FILENO; }
 
 FileHandle open_for_reading(const FileName& name) {
   FileHandle file(

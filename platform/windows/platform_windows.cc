@@ -27,6 +27,14 @@ namespace kv::platform {
 namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// The arguments of CreateFileA that the programs never use: no security attributes (the handle is
+// not inherited, the file gets its folder's security), no template file, and no access at all for
+// a handle that is only asked about.
+constexpr LPSECURITY_ATTRIBUTES kNoSecurityAttributes = nullptr;
+constexpr HANDLE kNoTemplateFile = nullptr;
+constexpr DWORD kNoAccess = 0;
+// Reads and writes wait until they are done: none is overlapped.
+constexpr LPOVERLAPPED kNotOverlapped = nullptr;
 
 SRWLOCK g_buffer_lock = SRWLOCK_INIT;
 std::atomic<bool> g_break_requested{false};
@@ -67,8 +75,9 @@ std::optional<FileIdentity> identity_of(HANDLE handle) {
 // about a named pipe or a serial port can take it from its rightful user.
 bool names_device(const FileName& name) {
   std::array<char, MAX_PATH + 1> full{};
+  char** const no_file_part = nullptr;  // where the last part of the path begins: not needed
   const DWORD length =
-      ::GetFullPathNameA(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+      ::GetFullPathNameA(name.c_str(), static_cast<DWORD>(full.size()), full.data(), no_file_part);
   return length >= 4 && length < full.size() && std::memcmp(full.data(), "\\\\.\\", 4) == 0;
 }
 
@@ -76,8 +85,8 @@ bool names_device(const FileName& name) {
 // too. INVALID_HANDLE_VALUE when it cannot be opened.
 HANDLE open_to_ask(const FileName& name) {
   if (names_device(name)) return INVALID_HANDLE_VALUE;
-  return ::CreateFileA(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  return ::CreateFileA(name.c_str(), kNoAccess, kShareAll, kNoSecurityAttributes, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS, kNoTemplateFile);
 }
 
 std::optional<FileIdentity> identity_of(const FileName& name) {
@@ -125,11 +134,6 @@ void exit_process(int status) {
   ::ExitProcess(static_cast<UINT>(status));
 }
 
-bool standard_output_is_character_device() {
-  static const bool is_device = ::GetFileType(::GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR;
-  return is_device;
-}
-
 // ---- Files ----
 
 namespace host {
@@ -138,10 +142,15 @@ std::intptr_t standard_output_handle() {
   return reinterpret_cast<std::intptr_t>(::GetStdHandle(STD_OUTPUT_HANDLE));
 }
 
+bool standard_output_is_character_device() {
+  static const bool is_device = ::GetFileType(native(standard_output_handle())) == FILE_TYPE_CHAR;
+  return is_device;
+}
+
 FileHandle open_for_reading(const FileName& name) {
-  FileHandle file(reinterpret_cast<std::intptr_t>(::CreateFileA(name.c_str(), GENERIC_READ,
-                                                                kShareAll, nullptr, OPEN_EXISTING,
-                                                                FILE_ATTRIBUTE_NORMAL, nullptr)));
+  FileHandle file(reinterpret_cast<std::intptr_t>(
+      ::CreateFileA(name.c_str(), GENERIC_READ, kShareAll, kNoSecurityAttributes, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL, kNoTemplateFile)));
   BY_HANDLE_FILE_INFORMATION info{};
   if (file.is_open() && ::GetFileInformationByHandle(native(file.native()), &info) &&
       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -155,9 +164,9 @@ FileHandle open_for_reading(const FileName& name) {
 // attributes. (CREATE_ALWAYS would set the attributes anew, and refuses a hidden or system file
 // outright.) A file that cannot be opened for writing, read-only for instance, stays as it was.
 FileHandle create_for_writing(const FileName& name) {
-  FileHandle file(
-      reinterpret_cast<std::intptr_t>(::CreateFileA(name.c_str(), GENERIC_WRITE, kShareAll, nullptr,
-                                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)));
+  FileHandle file(reinterpret_cast<std::intptr_t>(
+      ::CreateFileA(name.c_str(), GENERIC_WRITE, kShareAll, kNoSecurityAttributes, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_NORMAL, kNoTemplateFile)));
   if (file.is_open() && ::GetFileType(native(file.native())) == FILE_TYPE_DISK &&
       !::SetEndOfFile(native(file.native()))) {
     file.close();
@@ -170,7 +179,7 @@ bool close(std::intptr_t file) { return ::CloseHandle(native(file)) != 0; }
 ReadStatus read_some(std::intptr_t file, std::span<std::uint8_t> buffer, std::size_t& got) {
   DWORD count = 0;
   if (!::ReadFile(native(file), buffer.data(), static_cast<DWORD>(buffer.size()), &count,
-                  nullptr)) {
+                  kNotOverlapped)) {
     // A pipe whose writer has closed it has come to its end.
     return ::GetLastError() == ERROR_BROKEN_PIPE ? ReadStatus::kEnd : ReadStatus::kError;
   }
@@ -185,7 +194,7 @@ ReadStatus read_some(std::intptr_t file, std::span<std::uint8_t> buffer, std::si
 std::ptrdiff_t write_some(std::intptr_t file, std::span<const std::uint8_t> bytes, Wait) {
   const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), kBufferBytes));
   DWORD written = 0;
-  if (!::WriteFile(native(file), bytes.data(), chunk, &written, nullptr)) return -1;
+  if (!::WriteFile(native(file), bytes.data(), chunk, &written, kNotOverlapped)) return -1;
   return static_cast<std::ptrdiff_t>(written);
 }
 
@@ -234,7 +243,7 @@ std::uint64_t monotonic_milliseconds() { return ::GetTickCount64(); }
 bool standard_output_is_terminal() {
   static const bool is_console = [] {
     DWORD mode = 0;
-    return ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+    return ::GetConsoleMode(native(host::standard_output_handle()), &mode) != 0;
   }();
   return is_console;
 }

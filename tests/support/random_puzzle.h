@@ -9,7 +9,7 @@
 #include "puzzle/puzzle_format.h"
 #include "solve/grid.h"
 
-namespace kv::puzzle_testing {
+namespace kv::test_kit {
 
 // SplitMix64: small, fast, and the same sequence everywhere.
 class RandomBits {
@@ -45,6 +45,6 @@ inline RandomPuzzle random_puzzle(std::uint64_t seed, std::uint8_t columns, std:
   return made;
 }
 
-}  // namespace kv::puzzle_testing
+}  // namespace kv::test_kit
 
 #endif  // KELVO_TESTS_SUPPORT_RANDOM_PUZZLE_H_

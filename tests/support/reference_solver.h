@@ -14,7 +14,7 @@
 #include "puzzle/puzzle_format.h"
 #include "solve/grid.h"
 
-namespace kv::puzzle_testing {
+namespace kv::test_kit {
 
 // The runs of filled cells in a line given as a word of bits, cell i in bit i.
 inline std::vector<std::uint8_t> runs_of(std::uint64_t fill, unsigned length) {
@@ -136,6 +136,6 @@ inline bool settles_line_by_line(const Puzzle& puzzle) {
   return std::none_of(cells.begin(), cells.end(), [](int cell) { return cell < 0; });
 }
 
-}  // namespace kv::puzzle_testing
+}  // namespace kv::test_kit
 
 #endif  // KELVO_TESTS_SUPPORT_REFERENCE_SOLVER_H_

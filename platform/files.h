@@ -1,0 +1,156 @@
+// The files and standard output of every host, built in files.cc over the system calls of the
+// host source (host.h). A keyboard break writes out what they still buffer before the program
+// ends; platform.h says when.
+#ifndef KELVO_PLATFORM_FILES_H_
+#define KELVO_PLATFORM_FILES_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <utility>
+
+#include "platform/file_name.h"
+#include "platform/stream.h"
+
+namespace kv::platform {
+
+// The size of every file and standard output buffer: as large as the buffer of cat, so that a
+// large listing takes no more system calls than copying it would.
+inline constexpr std::size_t kBufferBytes = 128 * 1024;
+
+// An open file of the host: its file descriptor or HANDLE, and nothing else. Move-only; the
+// destructor closes it.
+class FileHandle {
+ public:
+  static constexpr std::intptr_t kNone = -1;  // no file; INVALID_HANDLE_VALUE on Windows
+
+  FileHandle() = default;
+  explicit FileHandle(std::intptr_t native) : native_(native) {}
+  FileHandle(FileHandle&& other) noexcept : native_(std::exchange(other.native_, kNone)) {}
+  FileHandle& operator=(FileHandle&& other) noexcept {
+    if (this != &other) {
+      close();
+      native_ = std::exchange(other.native_, kNone);
+    }
+    return *this;
+  }
+  ~FileHandle() { close(); }
+
+  bool is_open() const { return native_ != kNone; }
+  std::intptr_t native() const { return native_; }
+
+  // Closes the file; false when the host reports a failure. True when none was open.
+  bool close();
+
+ private:
+  std::intptr_t native_ = kNone;
+};
+
+// The bytes that an output file or standard output holds until they go out to the host.
+class OutputBuffer {
+ public:
+  // Appends `bytes`, writing the buffer out to `file` whenever it is full; false when this or any
+  // earlier write failed, and from then on nothing more is taken.
+  bool append(std::intptr_t file, std::span<const std::uint8_t> bytes);
+  // Writes out what is buffered; false when this or any earlier write failed. What could not be
+  // written is dropped.
+  bool drain(std::intptr_t file);
+  // The free end of the buffer, when it has `size` bytes free and no write has failed; empty
+  // otherwise.
+  std::span<std::uint8_t> room(std::size_t size);
+  // Takes the first `size` bytes of the room given last as buffered.
+  void commit(std::size_t size) { buffered_ += size; }
+  // Writes what is buffered to `file` without waiting on the host (unless a write failed before),
+  // for a keyboard break, which ends the program right after.
+  void write_out_for_break(std::intptr_t file) const;
+
+  bool failed() const { return failed_; }
+  void mark_failed() { failed_ = true; }
+
+ private:
+  bool failed_ = false;
+  std::size_t buffered_ = 0;
+  // Only the first buffered_ bytes are ever set or looked at: a program should not pay for
+  // clearing the whole buffer before its first byte.
+  std::array<std::uint8_t, kBufferBytes> bytes_;
+};
+
+// A file opened for reading only. Opened in place and never moved, so that its buffer stays put;
+// the destructor closes it.
+class InputFile final : public Input {
+ public:
+  InputFile() = default;
+
+  // Opens an existing file as it is named. Regular files, pipes and character devices can be
+  // opened; a directory cannot. False when the file cannot be opened, for whatever reason.
+  bool open(const FileName& name);
+
+  // Closes the file; false when the host reports a failure.
+  bool close() { return file_.close(); }
+
+ private:
+  ReadStatus refill(std::span<const std::uint8_t>& window) override;
+
+  FileHandle file_;
+  // Left uninitialised: only the bytes that a read brought in are ever looked at.
+  std::array<std::uint8_t, kBufferBytes> buffer_;
+};
+
+// A file created for writing, or an existing one truncated. Opened in place and never moved.
+// Bytes are buffered; a keyboard break writes them out before the program ends. At most one
+// OutputFile is open at a time.
+class OutputFile final : public Output {
+ public:
+  OutputFile() = default;
+  ~OutputFile();
+
+  // Creates `name` (with mode 0666 less the umask on POSIX, with no attributes on Windows), or
+  // truncates the existing file in place, keeping its mode or attributes. False when it cannot be
+  // opened; an existing file is then left as it was.
+  bool create(const FileName& name);
+
+  bool write(std::span<const std::uint8_t> bytes) override;
+  using Output::write;
+
+  // Writes out the buffered bytes; false when this or any earlier write failed.
+  bool flush();
+
+  // Writes out the buffered bytes and closes the file; false when any write or the close failed.
+  bool close();
+
+ private:
+  FileHandle file_;
+  OutputBuffer buffer_;
+
+  friend void write_out_for_break();
+};
+
+// Standard output. On a character device (a terminal) every write goes out at once, so text shows
+// as it is produced; otherwise bytes are buffered until flush() or the end of the program.
+class StandardOutput final : public Output {
+ public:
+  bool write(std::span<const std::uint8_t> bytes) override;
+  using Output::write;
+
+  // A break writes out only what was committed: bytes being built in the room are not yet
+  // produced.
+  std::span<std::uint8_t> room(std::size_t size) override;
+  bool commit(std::size_t size) override;
+
+  // Writes out what is buffered; false when this or any earlier write failed.
+  bool flush();
+
+ private:
+  friend StandardOutput& standard_output();
+  friend void write_out_for_break();
+  StandardOutput() = default;
+
+  OutputBuffer buffer_;
+};
+
+StandardOutput& standard_output();
+
+}  // namespace kv::platform
+
+#endif  // KELVO_PLATFORM_FILES_H_
