@@ -38,6 +38,7 @@
 #include "platform/files.h"
 #include "puzzle/puzzle_format.h"
 #include "solve/grid.h"
+#include "solve/search_pace.h"
 #include "solve/solver.h"
 #include "tests/support/random_puzzle.h"
 
@@ -91,17 +92,16 @@ int write_hard(std::uint64_t count, std::uint64_t tries, std::uint64_t max_work,
     unsigned per_mille = 0;
     kv::solve::Verdict verdict{};
   };
-  constexpr std::uint64_t kWorkPerRun = 4096;
   std::vector<Candidate> found;
   for (std::uint64_t seed = 1; seed <= tries; ++seed) {
     const unsigned per_mille = 350 + static_cast<unsigned>(seed % 3) * 50;
-    const auto made = kv::test_kit::random_puzzle(seed, 40, 44, per_mille);
+    const auto made = kv::test_kit::random_puzzle(seed, kv::kMaxColumns, kv::kMaxRows, per_mille);
     g_solver.start(made.puzzle);
     std::uint64_t work = 0;
     kv::solve::SearchState state = kv::solve::SearchState::kSearching;
     while (work < max_work && state == kv::solve::SearchState::kSearching) {
-      state = g_solver.run(kWorkPerRun);
-      work += kWorkPerRun;
+      state = g_solver.run(kv::solve::kWorkPerRun);
+      work += kv::solve::kWorkPerRun;
     }
     if (state == kv::solve::SearchState::kSearching) continue;
     const kv::solve::Verdict verdict = g_solver.verdict();
@@ -114,7 +114,8 @@ int write_hard(std::uint64_t count, std::uint64_t tries, std::uint64_t max_work,
   for (std::size_t i = 0; i < found.size(); ++i) {
     const Candidate& candidate = found[i];
     const std::string name = std::string(prefix) + std::to_string(i + 1) + ".anl";
-    const auto made = kv::test_kit::random_puzzle(candidate.seed, 40, 44, candidate.per_mille);
+    const auto made = kv::test_kit::random_puzzle(candidate.seed, kv::kMaxColumns, kv::kMaxRows,
+                                                  candidate.per_mille);
     if (!write_puzzle(made.puzzle, FileName(name))) return 1;
     std::printf("%s seed %llu density 0.%03u verdict %s work %llu\n", name.c_str(),
                 static_cast<unsigned long long>(candidate.seed), candidate.per_mille,
@@ -215,7 +216,7 @@ bool read_puzzle(const FileName& name, Puzzle& puzzle) {
   return file.open(name) && kv::read_clues(file, puzzle) == kv::ClueReadOutcome::kRead;
 }
 
-// Solves `puzzle` in slices of about a millisecond, as kv_solve does, so that the time of the first
+// Solves `puzzle` in the slices that kv_solve hands the solver, so that the time of the first
 // solution shows; gives the microseconds taken.
 double time_one(std::string_view name, const Puzzle& puzzle, double seconds_allowed) {
   using Clock = std::chrono::steady_clock;
@@ -225,7 +226,7 @@ double time_one(std::string_view name, const Puzzle& puzzle, double seconds_allo
   g_solver.start(puzzle);
   kv::solve::SearchState state;
   do {
-    state = g_solver.run(2'000);
+    state = g_solver.run(kv::solve::kWorkPerRun);
     const Clock::time_point now = Clock::now();
     if (!found && !g_solver.solutions().empty()) {
       first_found = now;

@@ -1,5 +1,7 @@
 #include "puzzle/listing.h"
 
+#include "platform/decimal.h"
+
 namespace kv {
 namespace {
 
@@ -48,13 +50,8 @@ void draw_grid_lines(std::uint8_t columns, std::size_t rows, std::span<const std
 }  // namespace
 
 void ListingLine::append_number(unsigned number) {
-  std::array<std::uint8_t, 10> digits{};
-  std::size_t count = 0;
-  do {
-    digits[count++] = static_cast<std::uint8_t>('0' + number % 10);
-    number /= 10;
-  } while (number != 0);
-  while (count > 0) append(digits[--count]);
+  const Decimal digits(number);
+  for (const char digit : digits.view()) append(static_cast<std::uint8_t>(digit));
 }
 
 void format_size_line(const Puzzle& puzzle, ListingLine& line) {

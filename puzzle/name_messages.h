@@ -1,6 +1,5 @@
-// What kv_show and kv_make print about a file they cannot use: one line of a few words, the name
-// in double quotes and a full stop, for example No "kelvo.anl". Nothing else of theirs goes to
-// standard output but the listing.
+// What the puzzle programs print about a file they cannot use: one line of a few words, the name
+// in double quotes and a full stop, for example No "kelvo.anl".
 #ifndef KELVO_PUZZLE_NAME_MESSAGES_H_
 #define KELVO_PUZZLE_NAME_MESSAGES_H_
 

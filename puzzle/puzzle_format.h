@@ -19,7 +19,7 @@
 
 namespace kv {
 
-// kv_show reads, and kv_make writes, this puzzle file when no name is given.
+// kv_show and kv_solve read, and kv_make writes, this puzzle file when no name is given.
 inline constexpr std::string_view kDefaultPuzzleName = "kelvo.anl";
 
 inline constexpr std::size_t kMaxColumns = 40;
@@ -35,6 +35,12 @@ constexpr std::size_t bytes_per_row(std::size_t columns) { return (columns + 7) 
 constexpr bool cell_is_filled(std::span<const std::uint8_t> grid_row, std::size_t column) {
   const std::size_t index = column - 1;
   return ((grid_row[index / 8] >> (7 - index % 8)) & 1) != 0;
+}
+
+// Fills the cell of `column` (counted from 1) in a grid row.
+constexpr void fill_cell(std::span<std::uint8_t> grid_row, std::size_t column) {
+  const std::size_t index = column - 1;
+  grid_row[index / 8] |= static_cast<std::uint8_t>(1u << (7 - index % 8));
 }
 
 // The clue numbers of one row or column, count first.

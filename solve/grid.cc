@@ -66,7 +66,7 @@ bool write_cell_grid(const Puzzle& puzzle, const Grid& grid, Output& file) {
   for (std::size_t r = 0; r < puzzle.rows; ++r) {
     grid_row.fill(0);
     for (std::size_t c = 0; c < puzzle.columns; ++c) {
-      if (grid.filled(r, c)) grid_row[c / 8] |= static_cast<std::uint8_t>(0x80u >> (c % 8));
+      if (grid.filled(r, c)) fill_cell(grid_row, c + 1);
     }
     if (!file.write(std::span<const std::uint8_t>(grid_row).first(row_bytes))) return false;
   }

@@ -2,18 +2,23 @@
 // every cell that is the same in all placements of the blocks that agree with the known cells,
 // or the news that no placement agrees at all.
 //
-// A line is at most 44 cells, so its cells are the bits of one word (cell i in bit i), and the
-// feasibility tables over (position, block) are one word per block.
+// A line is no longer than the puzzle file's longest row or column, so its cells are the bits of
+// one word (cell i in bit i), and the feasibility tables over (position, block) are one word per
+// block.
 #ifndef KELVO_SOLVE_LINE_SOLVER_H_
 #define KELVO_SOLVE_LINE_SOLVER_H_
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 
+#include "puzzle/puzzle_format.h"
+
 namespace kv::solve {
 
-inline constexpr unsigned kMaxLineLength = 44;
-inline constexpr unsigned kMaxLineBlocks = 22;
+inline constexpr unsigned kMaxLineLength = std::max(kMaxColumns, kMaxRows);
+inline constexpr unsigned kMaxLineBlocks = std::max(kMaxRowClues, kMaxColumnClues);
+static_assert(kMaxLineLength <= 64, "a line's cells are the bits of one 64-bit word");
 
 // Cells of one line as two bit words; a cell is in at most one of them.
 struct LineCells {

@@ -6,6 +6,7 @@
 #include "puzzle/name_messages.h"
 #include "puzzle/puzzle_format.h"
 #include "solve/report.h"
+#include "solve/search_pace.h"
 #include "solve/solver.h"
 
 namespace {
@@ -13,9 +14,6 @@ constexpr std::string_view kDefaultSolvedName = "kv_solve.anl";
 // The puzzle has no solution, or more than one; one solution ends with kExitSuccess.
 constexpr int kExitNotOneSolution = 1;
 
-// Work handed to the solver at a time, a few milliseconds of search: between two runs the program
-// answers a keyboard break and updates the progress line.
-constexpr std::uint64_t kWorkPerRun = 4096;
 // A search shorter than this shows no progress line at all; a longer one rewrites it this often.
 constexpr std::uint64_t kProgressDelayMs = 1000;
 constexpr std::uint64_t kProgressIntervalMs = 250;
@@ -76,7 +74,7 @@ int main(int argc, char** argv) {
   const bool show_progress = platform::standard_output_is_terminal();
   solve::ProgressLine progress_line;
   std::uint64_t next_progress_ms = platform::monotonic_milliseconds() + kProgressDelayMs;
-  while (g_solver.run(kWorkPerRun) == solve::SearchState::kSearching) {
+  while (g_solver.run(solve::kWorkPerRun) == solve::SearchState::kSearching) {
     platform::answer_pending_break();
     if (!show_progress) continue;
     const std::uint64_t now_ms = platform::monotonic_milliseconds();

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/decimal.h"
+
 namespace kv::solve {
 namespace {
 
@@ -17,16 +19,7 @@ class LineText {
     size_ += taken;
     return *this;
   }
-  LineText& operator<<(std::uint64_t number) {
-    std::array<char, 20> digits{};
-    std::size_t count = 0;
-    do {
-      digits[count++] = static_cast<char>('0' + number % 10);
-      number /= 10;
-    } while (number > 0);
-    while (count > 0) *this << std::string_view(&digits[--count], 1);
-    return *this;
-  }
+  LineText& operator<<(std::uint64_t number) { return *this << Decimal(number).view(); }
   void pad_to(std::size_t size) {
     while (size_ < size && size_ < bytes_.size()) bytes_[size_++] = ' ';
   }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 #include "tests/support/memory_stream.h"
@@ -122,6 +124,21 @@ TEST(PuzzleFormatTest, BytesPerRowAndCells) {
   const std::uint8_t full[] = {0xFF, 0xFF, 0xFF, 0xFF, 0x01};
   EXPECT_TRUE(cell_is_filled(full, 40));
   EXPECT_FALSE(cell_is_filled(full, 39));
+}
+
+TEST(PuzzleFormatTest, FillingACellSetsItsBitAlone) {
+  std::array<std::uint8_t, 2> row = {0x00, 0x7F};
+  fill_cell(row, 1);
+  fill_cell(row, 4);
+  fill_cell(row, 9);
+  EXPECT_EQ(row, (std::array<std::uint8_t, 2>{0x90, 0xFF}));
+  for (std::size_t column = 1; column <= kMaxColumns; ++column) {
+    std::array<std::uint8_t, kMaxBytesPerRow> one{};
+    fill_cell(one, column);
+    for (std::size_t other = 1; other <= kMaxColumns; ++other) {
+      EXPECT_EQ(cell_is_filled(one, other), other == column) << column << " " << other;
+    }
+  }
 }
 
 TEST(PuzzleFormatTest, ClueLevelsIsTheLargestColumnCount) {
