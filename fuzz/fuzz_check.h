@@ -61,52 +61,6 @@ inline bool column_fields_fit(const Puzzle& puzzle) {
   return true;
 }
 
-// Standard output as the cores meet it: keeps what is written, fails every write once `capacity`
-// bytes would be exceeded (keeping the bytes that fitted), and lends room of at most `room_limit`
-// bytes to build bytes in place. With a limit chosen by the input, a grid goes out whole into the
-// room or line by line through write(), whichever the printer decides.
-class LendingOutput final : public Output {
- public:
-  LendingOutput(std::size_t capacity, std::size_t room_limit)
-      : capacity_(capacity), room_limit_(room_limit) {}
-
-  bool write(std::span<const std::uint8_t> bytes) override {
-    // Nothing comes between the lending of room and its commit.
-    KV_FUZZ_CHECK(lent_ == 0);
-    if (failed_) return false;
-    const std::size_t taken = std::min(free_bytes(), bytes.size());
-    bytes_.append(reinterpret_cast<const char*>(bytes.data()), taken);
-    failed_ = taken < bytes.size();
-    return !failed_;
-  }
-  using Output::write;
-
-  std::span<std::uint8_t> room(std::size_t size) override {
-    KV_FUZZ_CHECK(lent_ == 0);
-    if (failed_ || size > room_limit_ || size > free_bytes()) return {};
-    lent_ = size;
-    bytes_.resize(bytes_.size() + size);
-    return std::span(reinterpret_cast<std::uint8_t*>(bytes_.data()) + bytes_.size() - size, size);
-  }
-  bool commit(std::size_t size) override {
-    KV_FUZZ_CHECK(size <= lent_);
-    bytes_.resize(bytes_.size() - lent_ + size);
-    lent_ = 0;
-    return true;
-  }
-
-  const std::string& bytes() const { return bytes_; }
-
- private:
-  std::size_t free_bytes() const { return capacity_ - std::min(capacity_, bytes_.size()); }
-
-  std::string bytes_;
-  std::size_t capacity_;
-  std::size_t room_limit_;
-  std::size_t lent_ = 0;
-  bool failed_ = false;
-};
-
 // The puzzle file of `puzzle`'s size and clue lists, with no cell grid.
 inline std::string puzzle_file_of(const Puzzle& puzzle) {
   test_kit::MemoryOutput file;

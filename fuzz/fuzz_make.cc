@@ -18,7 +18,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,10 +35,9 @@ namespace {
 using kv::MakeOutcome;
 using kv::ReadStatus;
 using kv::fuzz::ReferenceReading;
+using kv::test_kit::kUnlimited;
 using kv::test_kit::MemoryInput;
 using kv::test_kit::MemoryOutput;
-
-constexpr std::size_t kUnlimited = std::numeric_limits<std::size_t>::max();
 
 std::span<const std::uint8_t> bytes_of(std::string_view text) {
   return std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());

@@ -16,7 +16,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,11 +32,11 @@ namespace {
 
 using kv::ReadStatus;
 using kv::ShowOutcome;
-using kv::fuzz::LendingOutput;
 using kv::fuzz::ReferenceListing;
+using kv::test_kit::kUnlimited;
 using kv::test_kit::MemoryInput;
+using kv::test_kit::MemoryOutput;
 
-constexpr std::size_t kUnlimited = std::numeric_limits<std::size_t>::max();
 // Every cut of a file up to this size is tried; of a longer file, a few cuts the input picks
 // around the ends of its clue lists, grid rows and grids and anywhere, so that every new input
 // tries others. Likewise for the ways the file comes in and the output lends room.
@@ -48,7 +47,7 @@ constexpr std::size_t kEveryCutUpTo = 24;
 void check_printer(std::string_view file, ReadStatus last, std::size_t piece,
                    std::size_t room_limit, const ReferenceListing& expected) {
   MemoryInput input(file, last, piece);
-  LendingOutput output(kUnlimited, room_limit);
+  MemoryOutput output(kUnlimited, room_limit);
   const ShowOutcome outcome = kv::show_puzzle(input, output);
   KV_FUZZ_CHECK(output.bytes() == expected.text);
   KV_FUZZ_CHECK(outcome == expected.outcome);
@@ -113,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // An output that fills up at a point the input picks keeps exactly the front of the listing.
   const std::size_t capacity = mix % (whole.text.size() + 1);
   MemoryInput pieces(file, ReadStatus::kEnd, piece);
-  LendingOutput full(capacity, room_limit_of(mix >> 16));
+  MemoryOutput full(capacity, room_limit_of(mix >> 16));
   const ShowOutcome cut_outcome = kv::show_puzzle(pieces, full);
   KV_FUZZ_CHECK(full.bytes() == std::string_view(whole.text).substr(0, capacity));
   KV_FUZZ_CHECK(cut_outcome ==

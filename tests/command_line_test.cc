@@ -20,9 +20,9 @@ void PrintTo(const SplitCase& c, std::ostream* os) {
   *os << c.pieces.size() << " pieces, a first word of " << c.first.size() << " bytes";
 }
 
-class TakeNamesTest : public ::testing::TestWithParam<SplitCase> {};
+class TakeNames : public ::testing::TestWithParam<SplitCase> {};
 
-TEST_P(TakeNamesTest, SplitsLikeTheCommandTail) {
+TEST_P(TakeNames, SplitsLikeTheCommandTail) {
   const SplitCase& c = GetParam();
   std::array<FileName, 2> names;
   take_names(CommandTail(c.pieces.data(), c.pieces.size()), names);
@@ -33,7 +33,7 @@ TEST_P(TakeNamesTest, SplitsLikeTheCommandTail) {
 const std::string k80(80, 'n');
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, TakeNamesTest,
+    Cases, TakeNames,
     ::testing::Values(SplitCase{{}, "", ""}, SplitCase{{"a.anl"}, "a.anl", ""},
                       SplitCase{{"a", "b", "c"}, "a", "b"},
                       // A blank inside one argument separates, as in the joined tail.
@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{{k80.c_str(), "b"}, std::string(72, 'n'), "b"},
                       SplitCase{{"\xa5\x81\xa0"}, "\xa5\x81\xa0", ""}));
 
-TEST(FileNameTest, KeepsAtMost72Bytes) {
+TEST(FileName, KeepsAtMost72Bytes) {
   EXPECT_EQ(FileName(std::string(72, 'x')).size(), 72u);
   EXPECT_EQ(FileName(std::string(73, 'x')).view(), std::string(72, 'x'));
   EXPECT_EQ(FileName(std::string(80, 'x')), FileName(std::string(72, 'x') + "yy"));

@@ -5,21 +5,14 @@
 #include <string>
 
 #include "tests/support/memory_stream.h"
+#include "tests/support/picture.h"
 #include "tests/support/random_puzzle.h"
 #include "tests/support/worked_example.h"
 
 namespace kv::solve {
 namespace {
 
-Grid worked_grid() {
-  Grid grid;
-  for (std::size_t r = 0; r < test_kit::kWorkedCells.size(); ++r) {
-    for (std::size_t c = 0; c < test_kit::kWorkedCells[r].size(); ++c) {
-      grid.set(r, c, test_kit::kWorkedCells[r][c] == '#');
-    }
-  }
-  return grid;
-}
+Grid worked_grid() { return test_kit::grid_of(test_kit::kWorkedCells); }
 
 TEST(Grid, WorkedExampleCluesAndCellGridBytes) {
   const Puzzle puzzle = clues_of(worked_grid(), 4, 3);

@@ -43,7 +43,7 @@ struct NumberCase {
   std::optional<std::uint32_t> value;
 };
 
-TEST(ReadNumberTest, TakesBlanksSignDecimalAndHexadecimal) {
+TEST(ReadNumber, TakesBlanksSignDecimalAndHexadecimal) {
   const NumberCase cases[] = {
       // The documented examples; a clue number keeps the low 8 bits of these values.
       {"-1", 0xFFFFFFFF},
@@ -96,7 +96,7 @@ struct SizeCase {
   std::uint16_t rows;
 };
 
-TEST(SizeLineTest, TakesTheFirstXAndTheFirstBracket) {
+TEST(SizeLine, TakesTheFirstXAndTheFirstBracket) {
   const SizeCase cases[] = {
       {"[5x3]", 5, 3},
       {"[ 5x 3]", 5, 3},
@@ -129,7 +129,7 @@ struct CluePartCase {
   std::vector<std::uint8_t> clues;
 };
 
-TEST(CluePartTest, CutsAtEverySeparator) {
+TEST(CluePart, CutsAtEverySeparator) {
   const CluePartCase cases[] = {
       {"", {}},
       {"3" + kSeparator + "1", {3, 1}},
@@ -151,7 +151,7 @@ TEST(CluePartTest, CutsAtEverySeparator) {
   }
 }
 
-TEST(CluePartTest, RefusesMoreThanTwentyPieces) {
+TEST(CluePart, RefusesMoreThanTwentyPieces) {
   std::string twenty = "1";
   for (int i = 1; i < 20; ++i) twenty += kSeparator + "1";
   RowClueList row;
@@ -171,15 +171,15 @@ struct FieldCase {
   std::vector<std::uint8_t> numbers;
 };
 
-TEST(ColumnFieldTest, CutsTwoBytesAField) {
+TEST(ColumnField, CutsTwoBytesAField) {
   const FieldCase cases[] = {
       {"blanks and a zero", "   3 0", {0, 1, 1}, {0, 3, 0}},
       {"odd length", " 1 23", {1, 1, 1}, {1, 2, 3}},
       {"three digits spill", "100 5", {1, 0, 1}, {10, 0, 5}},
-      {"line shorter than kWhite", " 9", {1, 0, 0}, {9, 0, 0}},
+      {"line shorter than the width", " 9", {1, 0, 0}, {9, 0, 0}},
       {"field values", "-1$F25", {1, 1, 1}, {255, 15, 25}},
       {"letters and symbols", " a" + kWhite + "7 ", {0, 0, 0}, {0, 0, 0}},
-      {"past kWhite", " 1 2 3 4 5", {1, 1, 1}, {1, 2, 3}},
+      {"past the width", " 1 2 3 4 5", {1, 1, 1}, {1, 2, 3}},
   };
   for (const FieldCase& c : cases) {
     Puzzle puzzle;
@@ -189,18 +189,18 @@ TEST(ColumnFieldTest, CutsTwoBytesAField) {
       EXPECT_EQ(puzzle.column_clues[col].count, c.counts[col]) << c.what << ", column " << col;
       EXPECT_EQ(puzzle.column_clues[col].clues[0], c.numbers[col]) << c.what << ", column " << col;
     }
-    EXPECT_EQ(puzzle.column_clues[3].count, 0) << c.what;  // fields past kWhite go nowhere
+    EXPECT_EQ(puzzle.column_clues[3].count, 0) << c.what;  // fields past the width go nowhere
   }
 }
 
-TEST(ColumnFieldTest, RefusesLevelTwentyThreeInsideTheWidthOnly) {
+TEST(ColumnField, RefusesLevelTwentyThreeInsideTheWidthOnly) {
   Puzzle puzzle;
   puzzle.columns = 2;
   EXPECT_TRUE(read_column_clue_line(as_bytes(" 1 2"), 22, puzzle));
   EXPECT_EQ(puzzle.column_clues[1].count, 22);
   EXPECT_EQ(puzzle.column_clues[1].clues[21], 2);
   EXPECT_TRUE(read_column_clue_line(as_bytes("    "), 23, puzzle));
-  EXPECT_TRUE(read_column_clue_line(as_bytes("     7"), 23, puzzle));  // column 3, past kWhite
+  EXPECT_TRUE(read_column_clue_line(as_bytes("     7"), 23, puzzle));  // column 3, past the width
   EXPECT_FALSE(read_column_clue_line(as_bytes("   7"), 23, puzzle));
 }
 
@@ -222,9 +222,9 @@ std::string lines_of(std::size_t count, const std::string& line) {
   return out;
 }
 
-class ReadListingTest : public ::testing::TestWithParam<ListingCase> {};
+class ReadListing : public ::testing::TestWithParam<ListingCase> {};
 
-TEST_P(ReadListingTest, BuildsThePuzzle) {
+TEST_P(ReadListing, BuildsThePuzzle) {
   const ListingCase& c = GetParam();
   for (std::size_t piece : {std::size_t{1}, std::size_t{4096}}) {
     MemoryInput in(c.listing, c.last, piece);
@@ -237,7 +237,7 @@ TEST_P(ReadListingTest, BuildsThePuzzle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ReadListingTest,
+    Cases, ReadListing,
     ::testing::Values(
         ListingCase{"worked example", kWorkedListing, MakeOutcome::kRead, kWorkedClues},
         ListingCase{"grid blocks stay unread",
@@ -278,11 +278,11 @@ INSTANTIATE_TEST_SUITE_P(
                     MakeOutcome::kRead, bytes({1, 0, 0})},
         ListingCase{"40 x 44 at most", "[40x44]\r\n", MakeOutcome::kRead,
                     bytes({40, 44}) + std::string(84, '\0')},
-        ListingCase{"kWhite above 40", "[41x0]\r\n", MakeOutcome::kTooLarge},
+        ListingCase{"width above 40", "[41x0]\r\n", MakeOutcome::kTooLarge},
         ListingCase{"H above 44", "[0x45]\r\n", MakeOutcome::kTooLarge},
-        ListingCase{"negative kWhite", "[-1x0]\r\n", MakeOutcome::kTooLarge},
-        ListingCase{"kWhite beyond by its low 16 bits", "[65577x0]\r\n", MakeOutcome::kTooLarge},
-        ListingCase{"kWhite within by its low 16 bits", "[65537x0]\r\n", MakeOutcome::kRead,
+        ListingCase{"negative width", "[-1x0]\r\n", MakeOutcome::kTooLarge},
+        ListingCase{"width beyond by its low 16 bits", "[65577x0]\r\n", MakeOutcome::kTooLarge},
+        ListingCase{"width within by its low 16 bits", "[65537x0]\r\n", MakeOutcome::kRead,
                     bytes({1, 0, 0})},
         ListingCase{"21 pieces in a row", "[0x1]\r\n " + lines_of(1, std::string(20, '\xa5') + "1"),
                     MakeOutcome::kTooLarge},
@@ -305,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(
                     bytes({0, 0}), ReadStatus::kError}),
     test_kit::CaseName());
 
-TEST(ReadListingTest, ReadsNothingBehindTheEmptyLine) {
+TEST(ReadListing, ReadsNothingBehindTheEmptyLine) {
   MemoryInput in(kWorkedClueSections + "rest");
   Puzzle puzzle;
   ASSERT_EQ(read_listing(in, puzzle), MakeOutcome::kRead);
@@ -324,7 +324,7 @@ std::string round_trip(const std::string& puzzle_file) {
   return clue_bytes(built);
 }
 
-TEST(RoundTripTest, GeneratedPuzzlesWithinTheLimits) {
+TEST(RoundTrip, GeneratedPuzzlesWithinTheLimits) {
   std::mt19937 random(20261220);  // a fixed random start, so every run sees the same puzzles
   auto below = [&](unsigned bound) { return static_cast<std::uint8_t>(random() % bound); };
   for (int i = 0; i < 2000; ++i) {

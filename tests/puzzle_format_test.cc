@@ -32,13 +32,13 @@ bool same_clues(const Puzzle& a, const Puzzle& b) {
   return true;
 }
 
-TEST(PuzzleFormatTest, WritesTheWorkedExampleByteForByte) {
+TEST(PuzzleFormat, WritesTheWorkedExampleByteForByte) {
   MemoryOutput out;
   ASSERT_TRUE(write_clues(worked_puzzle(), out));
   EXPECT_EQ(out.bytes(), kWorkedClues);
 }
 
-TEST(PuzzleFormatTest, ReadsBackWhatItWrites) {
+TEST(PuzzleFormat, ReadsBackWhatItWrites) {
   Puzzle largest;
   largest.columns = kMaxColumns;
   largest.rows = kMaxRows;
@@ -61,14 +61,14 @@ TEST(PuzzleFormatTest, ReadsBackWhatItWrites) {
   }
 }
 
-TEST(PuzzleFormatTest, ReadingStopsBehindTheLastColumnList) {
+TEST(PuzzleFormat, ReadingStopsBehindTheLastColumnList) {
   MemoryInput in(test_kit::kWorkedFile);
   Puzzle puzzle;
   ASSERT_EQ(read_clues(in, puzzle), ClueReadOutcome::kRead);
   EXPECT_EQ(in.consumed(), kWorkedClues.size());
 }
 
-TEST(PuzzleFormatTest, EveryShorterFileIsCutShort) {
+TEST(PuzzleFormat, EveryShorterFileIsCutShort) {
   for (std::size_t size = 0; size < kWorkedClues.size(); ++size) {
     for (ReadStatus last : {ReadStatus::kEnd, ReadStatus::kError}) {
       MemoryInput in(cut_at(kWorkedClues, size), last, 1);
@@ -83,7 +83,7 @@ struct LimitCase {
   ClueReadOutcome outcome;
 };
 
-TEST(PuzzleFormatTest, ChecksEachValueAsSoonAsItIsRead) {
+TEST(PuzzleFormat, ChecksEachValueAsSoonAsItIsRead) {
   const std::string zeros(64, '\0');
   const LimitCase cases[] = {
       {"\x29", ClueReadOutcome::kTooLarge},  // W = 41, nothing behind it
@@ -109,7 +109,7 @@ TEST(PuzzleFormatTest, ChecksEachValueAsSoonAsItIsRead) {
   }
 }
 
-TEST(PuzzleFormatTest, BytesPerRowAndCells) {
+TEST(PuzzleFormat, BytesPerRowAndCells) {
   const std::pair<std::size_t, std::size_t> widths[] = {{0, 0},  {1, 1},  {8, 1},  {9, 2},
                                                         {16, 2}, {17, 3}, {33, 5}, {40, 5}};
   for (auto [columns, bytes] : widths) EXPECT_EQ(bytes_per_row(columns), bytes) << columns;
@@ -126,7 +126,7 @@ TEST(PuzzleFormatTest, BytesPerRowAndCells) {
   EXPECT_FALSE(cell_is_filled(full, 39));
 }
 
-TEST(PuzzleFormatTest, FillingACellSetsItsBitAlone) {
+TEST(PuzzleFormat, FillingACellSetsItsBitAlone) {
   std::array<std::uint8_t, 2> row = {0x00, 0x7F};
   fill_cell(row, 1);
   fill_cell(row, 4);
@@ -141,7 +141,7 @@ TEST(PuzzleFormatTest, FillingACellSetsItsBitAlone) {
   }
 }
 
-TEST(PuzzleFormatTest, ClueLevelsIsTheLargestColumnCount) {
+TEST(PuzzleFormat, ClueLevelsIsTheLargestColumnCount) {
   Puzzle puzzle = worked_puzzle();
   EXPECT_EQ(clue_levels(puzzle), 2);
   puzzle.columns = 3;  // the column of two numbers is no longer part of the puzzle

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <ostream>
 #include <string>
 
@@ -42,15 +41,15 @@ struct ShowCase {
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(const ShowCase& c, std::ostream* os) { *os << c.what; }
 
-class ShowTest : public ::testing::TestWithParam<ShowCase> {};
+class Show : public ::testing::TestWithParam<ShowCase> {};
 
-TEST_P(ShowTest, PrintsTheListing) {
+TEST_P(Show, PrintsTheListing) {
   const ShowCase& c = GetParam();
   // Read in pieces of one byte or many; written by write() alone, or built in the output's room.
   for (std::size_t piece : {std::size_t{1}, std::size_t{4096}}) {
-    for (bool offers_room : {false, true}) {
+    for (std::size_t room_limit : {std::size_t{0}, test_kit::kUnlimited}) {
       MemoryInput in(c.file, ReadStatus::kEnd, piece);
-      MemoryOutput out(std::numeric_limits<std::size_t>::max(), offers_room);
+      MemoryOutput out(test_kit::kUnlimited, room_limit);
       EXPECT_EQ(show_puzzle(in, out), c.outcome) << c.what;
       EXPECT_EQ(out.bytes(), c.listing) << c.what;
     }
@@ -58,7 +57,7 @@ TEST_P(ShowTest, PrintsTheListing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ShowTest,
+    Cases, Show,
     ::testing::Values(
         ShowCase{"worked example", kWorkedFile, kWorkedClueSections + kWorkedGridBlock,
                  ShowOutcome::kComplete},
@@ -103,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
                  ShowOutcome::kTooLarge}),
     test_kit::CaseName());
 
-TEST(ShowTest, FortyColumnsDrawEveryBit) {
+TEST(Show, FortyColumnsDrawEveryBit) {
   // 40 columns, 1 row, the grid row alternating filled and empty cells.
   MemoryInput in(bytes({40, 1, 0}) + std::string(40, '\0') + "\xaa\xaa\xaa\xaa\xaa");
   MemoryOutput out;
@@ -112,20 +111,20 @@ TEST(ShowTest, FortyColumnsDrawEveryBit) {
                              repeat(20, kBlack + kDot) + "\r\n\r\n");
 }
 
-TEST(ShowTest, AReadErrorEndsTheListingLikeTheEndOfTheFile) {
+TEST(Show, AReadErrorEndsTheListingLikeTheEndOfTheFile) {
   MemoryInput behind_grid(kWorkedFile, ReadStatus::kError);
   MemoryOutput out;
   EXPECT_EQ(show_puzzle(behind_grid, out), ShowOutcome::kCutShort);
   EXPECT_EQ(out.bytes(), kWorkedClueSections + kWorkedGridBlock);
 }
 
-TEST(ShowTest, AFailedWriteSilencesTheRest) {
+TEST(Show, AFailedWriteSilencesTheRest) {
   const std::string whole = kWorkedClueSections + kWorkedGridBlock;
   for (std::size_t capacity : {std::size_t{0}, std::size_t{10}, kWorkedClueSections.size(),
                                kWorkedClueSections.size() + 9, whole.size() - 1}) {
-    for (bool offers_room : {false, true}) {
+    for (std::size_t room_limit : {std::size_t{0}, test_kit::kUnlimited}) {
       MemoryInput in(kWorkedFile + test_kit::kWorkedGrid);
-      MemoryOutput out(capacity, offers_room);
+      MemoryOutput out(capacity, room_limit);
       EXPECT_EQ(show_puzzle(in, out), ShowOutcome::kWriteFailed) << capacity;
       EXPECT_EQ(out.bytes(), whole.substr(0, capacity));
     }

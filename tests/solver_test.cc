@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/memory_stream.h"
+#include "tests/support/picture.h"
 #include "tests/support/random_puzzle.h"
 #include "tests/support/reference_solver.h"
 
@@ -46,13 +47,7 @@ Outcome solve(const Puzzle& puzzle, std::uint64_t work = std::uint64_t{1} << 40)
 using test_kit::brute_force;
 using test_kit::settles_line_by_line;
 
-Grid grid_of(const std::vector<std::string>& picture) {
-  Grid grid;
-  for (std::size_t r = 0; r < picture.size(); ++r) {
-    for (std::size_t c = 0; c < picture[r].size(); ++c) grid.set(r, c, picture[r][c] == '#');
-  }
-  return grid;
-}
+using test_kit::grid_of;
 
 Puzzle puzzle_of(const std::vector<std::string>& picture) {
   return clues_of(grid_of(picture),

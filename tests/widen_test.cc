@@ -47,9 +47,9 @@ void PrintTo(const WidenCase& c, std::ostream* os) { *os << c.what; }
 
 const std::size_t kRoom = std::string::npos;
 
-class WidenTest : public ::testing::TestWithParam<WidenCase> {};
+class Widen : public ::testing::TestWithParam<WidenCase> {};
 
-TEST_P(WidenTest, CopiesAndPadsEachRecord) {
+TEST_P(Widen, CopiesAndPadsEachRecord) {
   const WidenCase& c = GetParam();
   for (std::size_t piece : {std::size_t{1}, std::size_t{4096}}) {
     MemoryInput in(c.records, c.last, piece);
@@ -61,7 +61,7 @@ TEST_P(WidenTest, CopiesAndPadsEachRecord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, WidenTest,
+    Cases, Widen,
     ::testing::Values(
         WidenCase{"one record", 1, records(1), ReadStatus::kEnd, kRoom, WidenOutcome::kWidened,
                   widened(1, 1, records(1)), 162},
@@ -94,16 +94,16 @@ void PrintTo(const VerdictCase& c, std::ostream* os) {
   *os << "size " << c.size << ", count " << int{c.count};
 }
 
-class VerdictTest : public ::testing::TestWithParam<VerdictCase> {};
+class Verdict : public ::testing::TestWithParam<VerdictCase> {};
 
-TEST_P(VerdictTest, TestsTheSizeBeforeTheCount) {
+TEST_P(Verdict, TestsTheSizeBeforeTheCount) {
   const VerdictCase& c = GetParam();
   EXPECT_EQ(judge_record_file(c.size, c.count_status, c.count), c.verdict)
       << "size " << c.size << ", count " << int{c.count};
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, VerdictTest,
+    Cases, Verdict,
     ::testing::Values(VerdictCase{0, ReadStatus::kEnd, 0, RecordFileVerdict::kSizeMismatch},
                       VerdictCase{1, ReadStatus::kByte, 0, RecordFileVerdict::kNoData},
                       VerdictCase{163, ReadStatus::kByte, 0, RecordFileVerdict::kSizeMismatch},

@@ -16,12 +16,12 @@ std::string file_bytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-TEST(WorkedExampleTest, IsTheExampleFiles) {
+TEST(WorkedExample, IsTheExampleFiles) {
   EXPECT_EQ(file_bytes(KV_SOURCE_DIR "/examples/kelvo.anl"), test_kit::kWorkedFile);
   EXPECT_EQ(file_bytes(KV_SOURCE_DIR "/examples/kelvo.tx1"), test_kit::kWorkedListing);
 }
 
-TEST(WorkedExampleTest, CellsAreTheCellGrid) {
+TEST(WorkedExample, CellsAreTheCellGrid) {
   for (std::size_t r = 0; r < test_kit::kWorkedCells.size(); ++r) {
     const std::span<const std::uint8_t> grid_row(
         reinterpret_cast<const std::uint8_t*>(test_kit::kWorkedGrid.data()) + r, 1);

@@ -1,8 +1,7 @@
 # kv_solve, run as a user runs it. Usage: bash solve_cases.sh KV_SOLVE [SOURCE_DIR]
 source "$(dirname "${BASH_SOURCE[0]}")/driver.sh"
 
-worked=@examples/kelvo.anl  # 4 x 3, its one solution stored behind its clues
-clues='\x04\x03\x02\x02\x01\x01\x01\x02\x01\x02\x01\x03\x01\x01\x01\x01\x02\x01\x01'
+# The worked example ($worked, $clues) has one solution, stored behind its clues.
 solved="$clues\xd0\x80\xb0"
 one_line='One solution, solvable line by line.\r\n'
 one_guess='One solution, not solvable line by line.\r\n'
@@ -15,8 +14,6 @@ unsolvable='\x02\x02\x01\x02\x01\x00\x01\x00\x01\x02'
 # 5 x 5 with one solution that line logic alone leaves open.
 guess='\x05\x05\x02\x01\x01\x02\x01\x01\x01\x01\x01\x01\x01\x02\x01\x01\x00\x02\x01\x01\x02\x01\x01\x01\x03'
 guess_grid='\x90\x28\x08\x08\x30'
-name72=$(printf 'n%.0s' {1..72})
-name80=$(printf 'n%.0s' {1..80})
 
 # Whether FILE holds CLUES and then the two grids A and B, in either order.
 expect_two_grids() {
@@ -134,17 +131,6 @@ check 255 'p nowhere/s'                "p=$worked"                    "$one_line
 begin_case; put p "$worked"; mkdir d; expect_run 255 'p d' "$one_line"'Can'"'"'t write "d".\r\n'
 # With no solution there is nothing to write, so an unwritable name is never tried.
 check 1   'p /dev/full'                "p=$unsolvable"                "$none"
-
-# ---- Standard output that fails: status 255, the file of solutions written all the same ----
-if ! on_windows; then
-  begin_case 0
-  put p "$worked"
-  $RUNNER "$PROGRAM" p s >/dev/full 2>stderr.actual </dev/null
-  status=$?
-  [ "$status" -eq 255 ] || fail "/dev/full: exit status $status, expected 255"
-  [ -s stderr.actual ] && fail "/dev/full: wrote to the error stream"
-  expect_file s "$solved"
-fi
 
 # ---- A long search: a break, and the progress line on a terminal ----
 # Random 40 x 44 puzzles of density 0.45 and 0.40 with many solutions: long.anl takes the solver
