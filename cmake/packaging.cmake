@@ -29,11 +29,69 @@ foreach(page ${kelvo_man_pages})
   list(APPEND kelvo_built_man_pages ${built})
 endforeach()
 
+# Who answers for the package. The project has no mail address of its own, so Debian's tools find
+# no address in the default; a packager gives "Name <address>".
+set(KELVO_MAINTAINER "the kelvo authors" CACHE STRING "The packages' maintainer: Name <address>")
+
+# The changelog, newest release first, in the form that Debian's tools read; its newest entry must
+# be this version. The build signs its entries with the maintainer's name, written only when it
+# changes.
+file(READ ${PROJECT_SOURCE_DIR}/CHANGELOG changelog_text)
+if(NOT changelog_text MATCHES "^kelvo \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "CHANGELOG does not begin with the entry of kelvo ${PROJECT_VERSION}")
+endif()
+string(REPLACE "\n -- the kelvo authors  " "\n -- ${KELVO_MAINTAINER}  " changelog_text
+               "${changelog_text}")
+set(kelvo_changelog ${PROJECT_BINARY_DIR}/changelog)
+set(old_text "")
+if(EXISTS ${kelvo_changelog})
+  file(READ ${kelvo_changelog} old_text)
+endif()
+if(NOT old_text STREQUAL changelog_text)
+  file(WRITE ${kelvo_changelog} "${changelog_text}")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG)
+
 if(WIN32)
-  # The .zip: the programs, the README and the licence in one folder.
+  # The .zip: the programs, the README, the licence and the changelog in one folder, the manual
+  # pages as text in manuals/ (Windows has no man), the example files in examples/.
+  find_program(KELVO_GROFF groff REQUIRED)
+  set(kelvo_manual_texts)
+  foreach(page ${kelvo_built_man_pages})
+    get_filename_component(page_stem ${page} NAME_WE)
+    set(text ${PROJECT_BINARY_DIR}/manuals/${page_stem}.txt)
+    add_custom_command(OUTPUT ${text}
+                       COMMAND ${CMAKE_COMMAND} -DGROFF=${KELVO_GROFF} -DPAGE=${page} -DTEXT=${text}
+                               -P ${PROJECT_SOURCE_DIR}/cmake/man_to_text.cmake
+                       DEPENDS ${page} ${PROJECT_SOURCE_DIR}/cmake/man_to_text.cmake
+                       VERBATIM)
+    list(APPEND kelvo_manual_texts ${text})
+  endforeach()
+  add_custom_target(kelvo_manuals ALL DEPENDS ${kelvo_manual_texts})
+  install(FILES ${kelvo_manual_texts} DESTINATION manuals)
   install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+  install(FILES ${kelvo_changelog} DESTINATION . RENAME CHANGELOG.txt)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION examples)
 else()
-  install(FILES ${kelvo_built_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # Debian keeps man pages and changelogs compressed at gzip's best, with no name or time stamp in
+  # them, so that the same page always makes the same bytes.
+  find_program(KELVO_GZIP gzip REQUIRED)
+  set(kelvo_compressed_pages)
+  foreach(page ${kelvo_built_man_pages})
+    add_custom_command(OUTPUT ${page}.gz COMMAND ${KELVO_GZIP} -9nc ${page} > ${page}.gz
+                       DEPENDS ${page})
+    list(APPEND kelvo_compressed_pages ${page}.gz)
+  endforeach()
+  add_custom_command(OUTPUT ${kelvo_changelog}.gz
+                     COMMAND ${KELVO_GZIP} -9nc ${kelvo_changelog} > ${kelvo_changelog}.gz
+                     DEPENDS ${kelvo_changelog})
+  add_custom_target(kelvo_compressed_documents ALL
+                    DEPENDS ${kelvo_compressed_pages} ${kelvo_changelog}.gz)
+  install(FILES ${kelvo_compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${kelvo_changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # What lintian would say of the package on purpose, and why (the file says it).
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME kelvo)
   # Where a Debian system looks for a package's licence.
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR}
           RENAME copyright)
@@ -46,7 +104,7 @@ file(WRITE ${PROJECT_BINARY_DIR}/programs.txt "${kelvo_program_lines}\n")
 
 set(CPACK_PACKAGE_NAME kelvo)
 set(CPACK_PACKAGE_VENDOR "the kelvo authors")
-set(CPACK_PACKAGE_CONTACT "the kelvo authors")
+set(CPACK_PACKAGE_CONTACT "${KELVO_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "command-line tools for nonogram puzzle files")
 # The long description, in lines that fit the width of a terminal.
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
