@@ -2,6 +2,18 @@
 # a .zip on Windows (cmake --build --preset X --target package). Every program that
 # kelvo_add_program adds is installed, and so packaged; CPack installs them stripped.
 
+# Writes `text` into `file` only when it differs from what the file holds, so that a new configure
+# run builds and installs nothing anew.
+function(kelvo_write_if_changed file text)
+  set(old_text "")
+  if(EXISTS ${file})
+    file(READ ${file} old_text)
+  endif()
+  if(NOT old_text STREQUAL text)
+    file(WRITE ${file} "${text}")
+  endif()
+endfunction()
+
 # The man pages, with the version in their footer. The build writes each page of man/ into the
 # build tree with "kelvo VERSION" as the source field of its .TH line, whatever the page itself
 # says there, so that a new page needs nothing of its own.
@@ -18,14 +30,7 @@ foreach(page ${kelvo_man_pages})
   string(REGEX REPLACE "^(\\.TH +[^ \n]+ +[^ \n]+ +[^ \n]+) +\"[^\"\n]*\""
                        "\\1 \"kelvo ${PROJECT_VERSION}\"" text "${text}")
   set(built ${PROJECT_BINARY_DIR}/man/${page_name})
-  # Written only when it changes, so that a new configure run installs nothing anew.
-  set(old_text "")
-  if(EXISTS ${built})
-    file(READ ${built} old_text)
-  endif()
-  if(NOT old_text STREQUAL text)
-    file(WRITE ${built} "${text}")
-  endif()
+  kelvo_write_if_changed(${built} "${text}")
   list(APPEND kelvo_built_man_pages ${built})
 endforeach()
 
@@ -34,8 +39,7 @@ endforeach()
 set(KELVO_MAINTAINER "the kelvo authors" CACHE STRING "The packages' maintainer: Name <address>")
 
 # The changelog, newest release first, in the form that Debian's tools read; its newest entry must
-# be this version. The build signs its entries with the maintainer's name, written only when it
-# changes.
+# be this version. The build signs its entries with the maintainer's name.
 file(READ ${PROJECT_SOURCE_DIR}/CHANGELOG changelog_text)
 if(NOT changelog_text MATCHES "^kelvo \\(${PROJECT_VERSION}\\) ")
   message(FATAL_ERROR "CHANGELOG does not begin with the entry of kelvo ${PROJECT_VERSION}")
@@ -43,13 +47,7 @@ endif()
 string(REPLACE "\n -- the kelvo authors  " "\n -- ${KELVO_MAINTAINER}  " changelog_text
                "${changelog_text}")
 set(kelvo_changelog ${PROJECT_BINARY_DIR}/changelog)
-set(old_text "")
-if(EXISTS ${kelvo_changelog})
-  file(READ ${kelvo_changelog} old_text)
-endif()
-if(NOT old_text STREQUAL changelog_text)
-  file(WRITE ${kelvo_changelog} "${changelog_text}")
-endif()
+kelvo_write_if_changed(${kelvo_changelog} "${changelog_text}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG)
 
 if(WIN32)
