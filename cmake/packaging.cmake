@@ -87,9 +87,6 @@ else()
                     DEPENDS ${kelvo_compressed_pages} ${kelvo_changelog}.gz)
   install(FILES ${kelvo_compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${kelvo_changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  # What lintian would say of the package on purpose, and why (the file says it).
-  install(FILES ${PROJECT_SOURCE_DIR}/cmake/lintian-overrides
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME kelvo)
   # Where a Debian system looks for a package's licence.
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR}
           RENAME copyright)
@@ -125,5 +122,9 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   # The dependencies, if any, are read from the programs themselves.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # What lintian would say of the package on purpose, and why (the file says it): added to the
+  # package alone, since it means nothing in a tree that `cmake --install` makes.
+  set(CPACK_KELVO_LINTIAN_OVERRIDES ${PROJECT_SOURCE_DIR}/cmake/lintian-overrides)
+  set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb_extras.cmake)
 endif()
 include(CPack)
