@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <utility>
 
+#include "platform/file_handle.h"
 #include "platform/file_name.h"
 #include "platform/stream.h"
 
@@ -18,34 +18,6 @@ namespace kv::platform {
 // The size of every file and standard output buffer: as large as the buffer of cat, so that a
 // large listing takes no more system calls than copying it would.
 inline constexpr std::size_t kBufferBytes = 128 * 1024;
-
-// An open file of the host: its file descriptor or HANDLE, and nothing else. Move-only; the
-// destructor closes it.
-class FileHandle {
- public:
-  static constexpr std::intptr_t kNone = -1;  // no file; INVALID_HANDLE_VALUE on Windows
-
-  FileHandle() = default;
-  explicit FileHandle(std::intptr_t native) : native_(native) {}
-  FileHandle(FileHandle&& other) noexcept : native_(std::exchange(other.native_, kNone)) {}
-  FileHandle& operator=(FileHandle&& other) noexcept {
-    if (this != &other) {
-      close();
-      native_ = std::exchange(other.native_, kNone);
-    }
-    return *this;
-  }
-  ~FileHandle() { close(); }
-
-  bool is_open() const { return native_ != kNone; }
-  std::intptr_t native() const { return native_; }
-
-  // Closes the file; false when the host reports a failure. True when none was open.
-  bool close();
-
- private:
-  std::intptr_t native_ = kNone;
-};
 
 // The bytes that an output file or standard output holds until they go out to the host.
 class OutputBuffer {

@@ -10,8 +10,8 @@
 // The host's BufferGuard, from posix/ or windows/ (the build puts one of them on the include
 // path): held while a buffer that a keyboard break writes out is changed or written out.
 #include "buffer_guard.h"
+#include "platform/file_handle.h"
 #include "platform/file_name.h"
-#include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/stream.h"
 

@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include "platform/exit_status.h"
+#include "platform/files.h"
 #include "platform/host.h"
 #include "platform/platform.h"
 
