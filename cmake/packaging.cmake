@@ -92,8 +92,13 @@ else()
           RENAME copyright)
 endif()
 
-# The programs' names, one a line, for the package checks in CI.
+# The programs' names, one a line, for the package checks in CI. Each program has its man page.
 get_property(kelvo_programs GLOBAL PROPERTY KELVO_PROGRAMS)
+foreach(program ${kelvo_programs})
+  if(NOT EXISTS ${PROJECT_SOURCE_DIR}/man/${program}.1)
+    message(FATAL_ERROR "${program} has no man page: man/${program}.1 is missing")
+  endif()
+endforeach()
 list(JOIN kelvo_programs "\n" kelvo_program_lines)
 file(WRITE ${PROJECT_BINARY_DIR}/programs.txt "${kelvo_program_lines}\n")
 
