@@ -18,35 +18,6 @@ constexpr long kAnswerGap = 1600;
 // A cell is never larger than this, so that a small puzzle still looks like one.
 constexpr long kLargestCell = 800;
 
-struct Layout {
-  long cell = 0;          // the side of a cell of the puzzle
-  long left = 0;          // the left edge of the row clues
-  long grid_left = 0;     // the left edge of the grid
-  long grid_top = 0;      // the top edge of the grid
-  long row_slots = 0;     // clue numbers of the longest row, at least 1
-  long column_slots = 0;  // clue numbers of the longest column, at least 1
-};
-
-Layout layout_of(const Puzzle& puzzle, bool with_answer) {
-  Layout layout;
-  for (std::size_t r = 0; r < puzzle.rows; ++r) {
-    layout.row_slots = std::max<long>(layout.row_slots, puzzle.row_clues[r].count);
-  }
-  layout.row_slots = std::max<long>(layout.row_slots, 1);
-  layout.column_slots = std::max<long>(clue_levels(puzzle), 1);
-  const long across = layout.row_slots + puzzle.columns;
-  // Heights in half cells, the answer's cells being half as large.
-  const long half_cells_down =
-      2 * (layout.column_slots + puzzle.rows) + (with_answer ? puzzle.rows : 0);
-  const long room_down = kPageHeight - 2 * kMargin - (with_answer ? kAnswerGap : 0);
-  layout.cell = std::min(
-      {kLargestCell, (kPageWidth - 2 * kMargin) / across, 2 * room_down / half_cells_down});
-  layout.left = (kPageWidth - across * layout.cell) / 2;
-  layout.grid_left = layout.left + layout.row_slots * layout.cell;
-  layout.grid_top = kMargin + layout.column_slots * layout.cell;
-  return layout;
-}
-
 // The lines of a grid of `columns` x `rows` cells of side `cell` at (`left`, `top`): every line,
 // or only every fifth and the border.
 void grid_lines(TextWriter& svg, long left, long top, long cell, long columns, long rows,
@@ -93,10 +64,39 @@ void draw_clues(TextWriter& svg, const ClueList<Capacity>& list, long slots, lon
 
 }  // namespace
 
-bool write_sheet(const Document& document, Output& out) {
+SheetGeometry sheet_geometry(const Document& document) {
   const Puzzle& puzzle = document.puzzle;
   const bool with_answer = document.has_picture() && puzzle.columns > 0 && puzzle.rows > 0;
-  const Layout layout = layout_of(puzzle, with_answer);
+  SheetGeometry sheet;
+  for (std::size_t r = 0; r < puzzle.rows; ++r) {
+    sheet.row_slots = std::max<long>(sheet.row_slots, puzzle.row_clues[r].count);
+  }
+  sheet.row_slots = std::max<long>(sheet.row_slots, 1);
+  sheet.column_slots = std::max<long>(clue_levels(puzzle), 1);
+  const long across = sheet.row_slots + puzzle.columns;
+  // Heights in half cells, the answer's cells being half as large.
+  const long half_cells_down =
+      2 * (sheet.column_slots + puzzle.rows) + (with_answer ? puzzle.rows : 0);
+  const long room_down = kPageHeight - 2 * kMargin - (with_answer ? kAnswerGap : 0);
+  sheet.cell = std::min(
+      {kLargestCell, (kPageWidth - 2 * kMargin) / across, 2 * room_down / half_cells_down});
+  sheet.clues_left = (kPageWidth - across * sheet.cell) / 2;
+  sheet.clues_top = kMargin;
+  sheet.grid_left = sheet.clues_left + sheet.row_slots * sheet.cell;
+  sheet.grid_top = kMargin + sheet.column_slots * sheet.cell;
+  if (with_answer) {
+    sheet.answer_cell = sheet.cell / 2;
+    sheet.cut_line = sheet.grid_top + puzzle.rows * sheet.cell + kAnswerGap / 3;
+    sheet.answer_top = sheet.cut_line + kAnswerGap * 2 / 3;
+    sheet.answer_left = (kPageWidth - puzzle.columns * sheet.answer_cell) / 2;
+  }
+  return sheet;
+}
+
+bool write_sheet(const Document& document, Output& out) {
+  const Puzzle& puzzle = document.puzzle;
+  const SheetGeometry layout = sheet_geometry(document);
+  const bool with_answer = layout.answer_cell > 0;
   const long cell = layout.cell;
   TextWriter svg(out);
   svg << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -106,21 +106,21 @@ bool write_sheet(const Document& document, Output& out) {
       << "<g font-family=\"DejaVu Sans, Arial, Helvetica, sans-serif\" font-size=\""
       << (cell * 55 / 100) << "\" text-anchor=\"middle\" fill=\"#000\">\n";
   for (std::size_t r = 0; r < puzzle.rows; ++r) {
-    draw_clues(svg, puzzle.row_clues[r], layout.row_slots, layout.left,
+    draw_clues(svg, puzzle.row_clues[r], layout.row_slots, layout.clues_left,
                layout.grid_top + static_cast<long>(r) * cell, cell, 0, cell);
   }
   for (std::size_t c = 0; c < puzzle.columns; ++c) {
     draw_clues(svg, puzzle.column_clues[c], layout.column_slots,
-               layout.grid_left + static_cast<long>(c) * cell, kMargin, 0, cell, cell);
+               layout.grid_left + static_cast<long>(c) * cell, layout.clues_top, 0, cell, cell);
   }
   svg << "</g>\n";
   draw_grid(svg, layout.grid_left, layout.grid_top, cell, puzzle.columns, puzzle.rows);
 
   if (with_answer) {
-    const long answer_cell = cell / 2;
-    const long cut = layout.grid_top + puzzle.rows * cell + kAnswerGap / 3;
-    const long answer_top = cut + kAnswerGap * 2 / 3;
-    const long answer_left = (kPageWidth - puzzle.columns * answer_cell) / 2;
+    const long answer_cell = layout.answer_cell;
+    const long cut = layout.cut_line;
+    const long answer_top = layout.answer_top;
+    const long answer_left = layout.answer_left;
     svg << "<path fill=\"none\" stroke=\"#888\" stroke-width=\"15\" stroke-dasharray=\"200 120\" "
         << "d=\"M" << kMargin << ' ' << cut << 'H' << (kPageWidth - kMargin) << "\"/>\n"
         << "<text x=\"" << answer_left << "\" y=\"" << (answer_top - 150)

@@ -26,6 +26,23 @@ bool write_png(const Document& document, Output& out);
 // .svg: the printable puzzle, and its answer apart when the document has a grid.
 bool write_sheet(const Document& document, Output& out);
 
+// Where the sheet of a document draws its parts, in hundredths of a millimetre from the page's top
+// left corner; the answer's fields are 0 without a picture.
+struct SheetGeometry {
+  long cell = 0;        // the side of a cell of the puzzle and of a clue number's place
+  long clues_left = 0;  // the left edge of the row clues
+  long clues_top = 0;   // the top edge of the column clues
+  long grid_left = 0;   // the grid's top left corner
+  long grid_top = 0;
+  long row_slots = 0;     // places for clue numbers left of each row, at least 1
+  long column_slots = 0;  // and above each column
+  long answer_cell = 0;   // the side of a cell of the answer
+  long answer_left = 0;   // the answer's top left corner
+  long answer_top = 0;
+  long cut_line = 0;  // the height of the dashed line between the two
+};
+SheetGeometry sheet_geometry(const Document& document);
+
 // Writes `document` as a file of `kind`.
 bool write_document(FileKind kind, const Document& document, Output& out);
 
