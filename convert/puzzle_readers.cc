@@ -46,7 +46,8 @@ KeyLine split_key(std::string_view line) {
 }
 
 // One line of a rows or columns section: its numbers separated by commas (blanks around them
-// allowed); an empty line or a lone 0 is a line with no clue number.
+// allowed); an empty line or a lone 0 is a line with no clue number. Zeros among other numbers
+// are kept as read.
 template <std::size_t Capacity>
 ReadOutcome read_clue_line(std::string_view line, ClueList<Capacity>& list) {
   list = {};
@@ -69,7 +70,8 @@ ReadOutcome read_clue_line(std::string_view line, ClueList<Capacity>& list) {
     if (comma == std::string_view::npos) break;
     line = line.substr(comma + 1);
   }
-  list.count = static_cast<std::uint8_t>(count);
+  // A lone 0, however written (00), is a line with no clue number.
+  list.count = count == 1 && list.clues[0] == 0 ? 0 : static_cast<std::uint8_t>(count);
   return ReadOutcome::kRead;
 }
 

@@ -60,8 +60,8 @@ inline void check_reader(convert::FileKind kind, const std::uint8_t* data, std::
   KV_FUZZ_CHECK(failing == whole || failing == convert::read_failure(ReadOutcome::kCantRead));
 
   if (whole.line != 0) {
-    const std::size_t lines =
-        static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    const auto line_ends = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    const std::size_t lines = line_ends + (!bytes.empty() && bytes.back() != '\n' ? 1 : 0);
     KV_FUZZ_CHECK(whole.line <= lines + 1);
   }
   if (whole.outcome != ReadOutcome::kRead) return;

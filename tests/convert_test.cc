@@ -206,11 +206,12 @@ TEST(CommunityTextReaderTest, ReadsTheWorkedExampleInItsCommonForms) {
 }
 
 TEST(CommunityTextReaderTest, EmptyLinesAndZerosAreLinesWithoutClues) {
-  // Known size: every line of the section is one of its lines, an empty one too.
-  const Read read =
-      read_as(FileKind::kCommunityText, "width 2\nheight 3\nrows\n\n0\n1\ncolumns\n0\n1\n");
+  // Known size: every line of the section is one of its lines, an empty one too. A lone zero,
+  // however written, is no clue number; zeros among others are kept.
+  const Read read = read_as(FileKind::kCommunityText,
+                            "width 2\nheight 3\nrows\n\n00\n1,0\ncolumns\n0\n1\n");
   ASSERT_EQ(read.result, kReadWhole);
-  EXPECT_EQ(clue_bytes_of(*read.document), test_kit::bytes({2, 3, 0, 0, 1, 1, 0, 1, 1}));
+  EXPECT_EQ(clue_bytes_of(*read.document), test_kit::bytes({2, 3, 0, 0, 2, 1, 0, 0, 1, 1}));
   EXPECT_FALSE(read.document->has_picture());
 }
 
