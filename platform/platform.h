@@ -161,8 +161,8 @@ class ReplacingFile final : public Output {
   ~ReplacingFile();
 
   // Creates a new file in the folder of `name`, under a name of its own. False when it cannot be
-  // created, or when `name` is something other than a regular file (a directory, a device),
-  // which is never replaced.
+  // created, or when `name` is something other than a regular file (a directory, a device) or a
+  // file that this user may not write (read-only), which is never replaced.
   bool create(const FileName& name);
 
   bool write(std::span<const std::uint8_t> bytes) override;

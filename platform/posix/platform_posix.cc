@@ -173,7 +173,10 @@ std::ptrdiff_t write_some(std::intptr_t file, std::span<const std::uint8_t> byte
 FileHandle create_beside(const FileName& name, TemporaryName& temporary) {
   struct stat replaced {};
   const bool exists = ::stat(name.c_str(), &replaced) == 0;
-  if (exists && !S_ISREG(replaced.st_mode)) return FileHandle();
+  // A file that this user may not write is not replaced either, though the folder would allow it.
+  if (exists && (!S_ISREG(replaced.st_mode) || ::access(name.c_str(), W_OK) != 0)) {
+    return FileHandle();
+  }
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     make_temporary_name(name, static_cast<std::uint32_t>(::getpid()), attempt, temporary);
     FileHandle file(while_waiting([&] {

@@ -155,6 +155,17 @@ if faults_run_here; then
   expect_file q.anl "$worked"
   expect_no_leftover
 
+  # A TO that an ordinary user may not write, in a folder that he may write into: it is not
+  # replaced either.
+  begin_case 0
+  put p.txt "$picture"
+  put q.anl "$worked"
+  chmod 0777 "$WORK" . && chmod 0644 p.txt && chmod 0444 q.anl
+  expect_run_as_ordinary_user 255 'p.txt q.anl' "Can't write \"q.anl\".\r\n"
+  chmod 0755 .
+  expect_file q.anl "$worked"
+  expect_no_leftover
+
   # A sheet longer than the file-size limit: the write fails part-way, the TO that was there
   # stays whole, and the part written is removed.
   begin_case 0
