@@ -213,9 +213,20 @@ FileHandle create_beside(const FileName& name, TemporaryName& temporary) {
 
 bool sync(std::intptr_t file) { return ::FlushFileBuffers(native(file)) != 0; }
 
+// The new file takes the hidden, system and archive marks of the file it replaces, as a file cut
+// to nothing in place keeps them. A read-only file is not replaced: MoveFileExA refuses it.
 bool replace_file(const TemporaryName& temporary, const FileName& name) {
-  return ::MoveFileExA(temporary.data(), name.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  constexpr DWORD kKeptAttributes =
+      FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+  const DWORD replaced = ::GetFileAttributesA(name.c_str());
+  if (::MoveFileExA(temporary.data(), name.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+    return false;
+  }
+  if (replaced != INVALID_FILE_ATTRIBUTES && (replaced & kKeptAttributes) != 0) {
+    ::SetFileAttributesA(name.c_str(), replaced & kKeptAttributes);
+  }
+  return true;
 }
 
 void remove_file(const TemporaryName& temporary) { ::DeleteFileA(temporary.data()); }
