@@ -108,10 +108,12 @@ ReadResult read_picture_text(Input& file, Document& document) {
     at_start = false;
     if (pending_size == 0 && (byte == '\n' || byte == '\r')) {
       if (byte == '\r') {
+        // CR LF, or a CR that ends the text.
         std::uint8_t next = 0;
-        if (file.read(next) != ReadStatus::kByte || next != '\n') {
-          return file.status() == ReadStatus::kError ? read_failure(ReadOutcome::kCantRead)
-                                                     : read_failure(ReadOutcome::kCantRead, line);
+        const ReadStatus after = file.read(next);
+        if (after == ReadStatus::kError) return read_failure(ReadOutcome::kCantRead);
+        if (after == ReadStatus::kByte && next != '\n') {
+          return read_failure(ReadOutcome::kCantRead, line);
         }
       }
       ++line;

@@ -1,6 +1,6 @@
 // The lines of a text file, read one at a time: a line ends at LF, and a CR right before the LF
-// belongs to the line end. Lines are counted from 1. A line longer than the reader's room keeps its
-// first bytes and is marked as cut.
+// (or before the end of the text) belongs to the line end. Lines are counted from 1. A line longer
+// than the reader's room keeps its first bytes and is marked as cut.
 #ifndef KELVO_CONVERT_TEXT_LINES_H_
 #define KELVO_CONVERT_TEXT_LINES_H_
 
@@ -37,7 +37,8 @@ class TextLines {
       status = in_.read(byte);
     }
     if (status == ReadStatus::kError) return false;
-    if (byte == kLineFeed && size_ > 0 && bytes_[size_ - 1] == '\r' && !cut_) --size_;
+    // A CR before the LF, or before the end of the text, belongs to the line end.
+    if (size_ > 0 && bytes_[size_ - 1] == '\r' && !cut_) --size_;
     return true;
   }
 

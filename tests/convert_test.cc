@@ -192,6 +192,8 @@ TEST(CommunityTextReaderTest, ReadsTheWorkedExampleInItsCommonForms) {
       "catalogue \"x\"\r\ntitle \"y\"\r\nheight 3\r\nwidth 4\r\n\r\ncolumns\r\n3\r\n"
       "1\r\n1\r\n1, 1\r\nrows\r\n2,1\r\n1\r\n1,2\r\n\r\n\r\ngoal 110110001011\r\n"
       "====\r\nwidth 1\r\n",
+      // No line end behind the goal but a CR.
+      "width 4\nheight 3\nrows\n2,1\n1\n1,2\ncolumns\n3\n1\n1\n1,1\ngoal \"110110001011\"\r",
       // Sections before the size: they run to the next key.
       "rows\n2,1\n1\n1,2\n\ncolumns\n3\n1\n1\n1,1\nwidth 4\nheight 3\ngoal \"110110001011\"\n",
   };
@@ -208,8 +210,8 @@ TEST(CommunityTextReaderTest, ReadsTheWorkedExampleInItsCommonForms) {
 TEST(CommunityTextReaderTest, EmptyLinesAndZerosAreLinesWithoutClues) {
   // Known size: every line of the section is one of its lines, an empty one too. A lone zero,
   // however written, is no clue number; zeros among others are kept.
-  const Read read = read_as(FileKind::kCommunityText,
-                            "width 2\nheight 3\nrows\n\n00\n1,0\ncolumns\n0\n1\n");
+  const Read read =
+      read_as(FileKind::kCommunityText, "width 2\nheight 3\nrows\n\n00\n1,0\ncolumns\n0\n1\n");
   ASSERT_EQ(read.result, kReadWhole);
   EXPECT_EQ(clue_bytes_of(*read.document), test_kit::bytes({2, 3, 0, 0, 2, 1, 0, 0, 1, 1}));
   EXPECT_FALSE(read.document->has_picture());
@@ -281,6 +283,7 @@ TEST(PictureTextReaderTest, TakesEveryCellCharacterInUtf8AndShiftJis) {
       {"byte-order mark", "\xEF\xBB\xBF#.#\n", "#.#\n"},
       {"short rows padded, trailing empty lines passed over", "#\n\n..#\n\n\n", "#..\n...\n..#\n"},
       {"no line end at the end", "#.\n.#", "#.\n.#\n"},
+      {"a CR at the end", "#.\r\n.#\r", "#.\n.#\n"},
   };
   for (const auto& c : cases) {
     const Read read = read_as(FileKind::kPictureText, c.text, 1);
