@@ -473,11 +473,23 @@ TEST(WritersTest, ReportAFailedWriteAtAnyPoint) {
 // ---- Round trips ----
 
 TEST(RoundTripTest, RandomPicturesThroughEveryPictureKindAndThePuzzleFile) {
-  puzzle_testing::RandomBits sizes(2024);
-  for (std::uint64_t seed = 1; seed <= 60; ++seed) {
-    const auto columns = static_cast<std::uint8_t>(1 + sizes.next() % kMaxColumns);
-    const auto rows = static_cast<std::uint8_t>(1 + sizes.next() % kMaxRows);
-    const unsigned density = static_cast<unsigned>(sizes.next() % 1001);
+  // The corners of the limits, then sizes and densities drawn at random; an empty and a full
+  // picture among them.
+  struct Size {
+    std::uint8_t columns;
+    std::uint8_t rows;
+    unsigned density;
+  };
+  std::vector<Size> sizes = {{1, 1, 500}, {40, 44, 500}, {40, 1, 500}, {1, 44, 500},
+                             {8, 8, 0},   {9, 9, 1000},  {40, 44, 0},  {40, 44, 1000}};
+  puzzle_testing::RandomBits draws(2024);
+  while (sizes.size() < 60) {
+    sizes.push_back({static_cast<std::uint8_t>(1 + draws.next() % kMaxColumns),
+                     static_cast<std::uint8_t>(1 + draws.next() % kMaxRows),
+                     static_cast<unsigned>(draws.next() % 1001)});
+  }
+  for (std::uint64_t seed = 0; seed < sizes.size(); ++seed) {
+    const auto [columns, rows, density] = sizes[seed];
     const puzzle_testing::RandomPuzzle made =
         puzzle_testing::random_puzzle(seed, columns, rows, density);
     Document original;
