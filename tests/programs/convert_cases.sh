@@ -40,6 +40,9 @@ begin_case; put p.anl "$worked"; expect_run 0 'p.anl p.png' ''
 expect_run 0 'p.png p.txt' ''
 expect_file p.txt "$picture"
 head -c 8 p.png | od -An -tx1 | grep -q '89 50 4e 47 0d 0a 1a 0a' || fail "p.png is no PNG"
+# A PNG of the worked example drawn at 2 x 2 pixels a cell, in RGB, is read one cell per block.
+check 0   'p.png p.anl'                 'p.png=@tests/convert/worked_2x_rgb.png' ''
+expect_file p.anl "$worked"
 check 0   'p.anl p.svg'                 "p.anl=$worked"             ''
 grep -q '</svg>' p.svg || fail "p.svg is no whole SVG document"
 
@@ -82,6 +85,8 @@ for refused in \
   "p.pbm=P1 2 2 1 0 1|Can't read \"p.pbm\"." \
   "p.pbm=P4 41 1\n|Too large \"p.pbm\"." \
   "p.png=\x89PNG\r\n\x1a\n|Can't read \"p.png\"." \
+  "p.png=@tests/convert/worked_2x_truncated.png|Can't read \"p.png\"." \
+  "p.png=@tests/convert/black_41x1.png|Too large \"p.png\"." \
   "p.anl=\x04\x03\x02|Can't read \"p.anl\"." \
   "p.anl=\x29\x01|Too large \"p.anl\"."; do
   file=${refused%%|*}  # NAME=BYTES|MESSAGE
