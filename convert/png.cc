@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "convert/readers.h"
 #include "convert/writers.h"
@@ -29,7 +30,50 @@ namespace {
 constexpr int kMaxImagePixels = 4096;
 // A PNG file is read whole into this room; a longer one is too large.
 constexpr std::size_t kMaxPngBytes = 16 * 1024 * 1024;
-std::array<std::uint8_t, kMaxPngBytes> g_png_bytes;
+// A palette holds at most 256 colours of 3 bytes.
+constexpr std::size_t kFullPaletteBytes = 256 * 3;
+// Room for the file and for its palette made full (prepare_chunks()).
+std::array<std::uint8_t, kMaxPngBytes + kFullPaletteBytes> g_png_bytes;
+
+std::uint32_t big_endian_32(const std::uint8_t* bytes) {
+  return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
+         (std::uint32_t{bytes[2]} << 8) | bytes[3];
+}
+
+// Walks the list of chunks before the image is decoded, and mends what the decoder would trip on.
+// A chunk whose length runs past the end of the file makes the file unreadable at once: the
+// decoder would first reserve memory for all of it (up to 2 GiB), only to find the bytes missing.
+// And stb_image leaves unset the palette entries beyond those the file gives, so that a pixel
+// whose index lies beyond them (which the PNG rules forbid) reads whatever its stack held there,
+// and the same file could give other cells from run to run: a palette of fewer than 256 colours is
+// made full, its new entries black. The decoder does not check the CRC that follows each chunk,
+// which the palette's new length leaves wrong. False when the file is unreadable.
+bool prepare_chunks(std::size_t& size) {
+  std::size_t at = 8;   // behind the signature
+  bool padded = false;  // there is room to pad one palette
+  while (at < size) {
+    if (size - at < 12) return false;
+    const std::uint32_t length = big_endian_32(&g_png_bytes[at]);
+    if (length > size - at - 12) return false;
+    const std::string_view type(reinterpret_cast<const char*>(&g_png_bytes[at + 4]), 4);
+    if (type == "IEND") return true;
+    if (type == "PLTE" && !padded && length < kFullPaletteBytes && length % 3 == 0) {
+      padded = true;
+      const std::size_t added = kFullPaletteBytes - length;
+      const std::size_t end = at + 8 + length;
+      std::memmove(&g_png_bytes[end + added], &g_png_bytes[end], size - end);
+      std::memset(&g_png_bytes[end], 0, added);
+      for (std::size_t i = 0; i < 4; ++i) {
+        g_png_bytes[at + i] = static_cast<std::uint8_t>(kFullPaletteBytes >> (24 - 8 * i));
+      }
+      size += added;
+      at = end + added + 4;
+      continue;
+    }
+    at += 12 + length;
+  }
+  return true;
+}
 
 // Reads the whole file into g_png_bytes; the size, or nothing when it failed or did not fit.
 ReadResult read_whole(Input& file, std::size_t& size) {
@@ -104,6 +148,7 @@ void write_to_output(void* context, void* data, int size) {
 ReadResult read_png(Input& file, Document& document) {
   std::size_t size = 0;
   if (const ReadResult whole = read_whole(file, size); whole != kReadWhole) return whole;
+  if (size < 8 || !prepare_chunks(size)) return read_failure(ReadOutcome::kCantRead);
   const std::span<const std::uint8_t> bytes = std::span(g_png_bytes).first(size);
   int width = 0;
   int height = 0;

@@ -373,6 +373,13 @@ TEST(PngReaderTest, ReadsGreyRgbAndAlphaByDarknessAndOpacity) {
   const Read palette = read_as(FileKind::kPng, source_file("tests/convert/palette.png"));
   ASSERT_EQ(palette.result, kReadWhole);
   EXPECT_EQ(picture_of(*palette.document), "#.\n.#\n");
+  // A pixel whose index lies beyond a palette of one white colour reads as black, every time.
+  const std::string beyond = source_file("tests/convert/index_beyond_palette.png");
+  for (int run = 0; run < 3; ++run) {
+    const Read read = read_as(FileKind::kPng, beyond);
+    ASSERT_EQ(read.result, kReadWhole);
+    EXPECT_EQ(picture_of(*read.document), ".#\n");
+  }
 }
 
 TEST(PngReaderTest, ReadsScaledPixelArtOneCellPerBlock) {
