@@ -112,8 +112,10 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
        "compatible with the files and listings that users already keep: kv_show"
        "prints a puzzle file as a Shift-JIS listing, kv_make builds the puzzle file"
        "back from a listing, kv_solve tells whether a puzzle has one solution, several"
-       "or none and writes the solutions as cell grids, and kv_widen widens a record"
-       "file of 162-byte records into one of 222-byte records.")
+       "or none and writes the solutions as cell grids, kv_widen widens a record"
+       "file of 162-byte records into one of 222-byte records, and kv_convert makes"
+       "a puzzle from a picture and converts puzzles to and from the .non format of"
+       "the public collections, text, PBM and PNG pictures and a printable SVG sheet.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)

@@ -2,7 +2,8 @@
 # Runs one libFuzzer target of the fuzz preset for a bounded time, starting from a copy of its
 # corpus, so that the inputs it finds stay out of the source tree. Fails on any finding; the input
 # that broke an invariant is kept in build-fuzz/findings/, to be added to fuzz/corpus/ once fixed.
-# A target with a dictionary (fuzz/make.dict for fuzz_make) gets its tokens to splice in.
+# A target with a dictionary (fuzz/make.dict for fuzz_make, fuzz/convert_non.dict and
+# fuzz/convert_txt.dict) gets its tokens to splice in.
 # A target whose seeds are puzzle files (*.anl) also starts from the real puzzles of
 # ../shared/corpus when that folder is there; they are read, never copied into the source tree.
 #

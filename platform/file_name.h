@@ -46,6 +46,9 @@ class FileName {
   std::size_t size_ = 0;
 };
 
+// The name of a file written beside another one: that name, a dot, a tilde and a number.
+using TemporaryName = std::array<char, FileName::kMaxBytes + 24>;
+
 }  // namespace kv
 
 #endif  // KELVO_PLATFORM_FILE_NAME_H_

@@ -12,6 +12,7 @@ namespace kv::platform {
 namespace {
 
 OutputFile* g_file_being_written = nullptr;
+ReplacingFile* g_file_replacing = nullptr;
 
 // Writes every byte, going on after short and interrupted writes; false when a write failed.
 bool write_all(std::intptr_t file, std::span<const std::uint8_t> bytes, host::Wait wait) {
@@ -77,11 +78,14 @@ void write_out_for_break() {
   if (const OutputFile* file = g_file_being_written; file != nullptr) {
     file->buffer_.write_out_for_break(file->file_.native());
   }
+  // A file that was to replace another one is not whole: it goes, and the other one stays.
+  if (ReplacingFile* file = g_file_replacing; file != nullptr) file->discard();
 }
 
 void flush_outputs() {
   standard_output().flush();
   if (g_file_being_written != nullptr) g_file_being_written->flush();
+  if (g_file_replacing != nullptr) g_file_replacing->discard();
 }
 
 // ---- InputFile ----
@@ -131,6 +135,67 @@ bool OutputFile::close() {
   const bool closed = file_.close();
   if (!closed) buffer_.mark_failed();
   return flushed && closed;
+}
+
+// ---- ReplacingFile ----
+
+void host::make_temporary_name(const FileName& name, std::uint32_t process, unsigned attempt,
+                               TemporaryName& temporary) {
+  std::size_t size = 0;
+  const auto append = [&](char byte) { temporary[size++] = byte; };
+  for (const char byte : name.view()) append(byte);
+  append('.');
+  append('~');
+  for (int shift = 28; shift >= 0; shift -= 4) append("0123456789abcdef"[(process >> shift) & 15]);
+  append('-');
+  std::array<char, 10> digits{};
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + attempt % 10);
+    attempt /= 10;
+  } while (attempt > 0);
+  while (count > 0) append(digits[--count]);
+  temporary[size] = '\0';
+}
+
+ReplacingFile::~ReplacingFile() { discard(); }
+
+bool ReplacingFile::create(const FileName& name) {
+  final_name_ = name;
+  BufferGuard guard;
+  file_ = host::create_beside(name, temporary_name_);
+  if (!file_.is_open()) return false;
+  pending_ = true;
+  g_file_replacing = this;
+  return true;
+}
+
+bool ReplacingFile::write(std::span<const std::uint8_t> bytes) {
+  if (!file_.is_open()) return false;
+  BufferGuard guard;
+  return buffer_.append(file_.native(), bytes);
+}
+
+bool ReplacingFile::replace() {
+  if (!pending_) return false;
+  BufferGuard guard;
+  bool done = buffer_.drain(file_.native()) && host::sync(file_.native());
+  done = file_.close() && done;
+  done = done && host::replace_file(temporary_name_, final_name_);
+  if (done) {
+    pending_ = false;
+    g_file_replacing = nullptr;
+  } else {
+    discard();
+  }
+  return done;
+}
+
+void ReplacingFile::discard() {
+  if (!pending_) return;
+  pending_ = false;
+  if (g_file_replacing == this) g_file_replacing = nullptr;
+  host::remove_file(temporary_name_);
 }
 
 // ---- StandardOutput ----

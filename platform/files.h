@@ -98,6 +98,40 @@ class OutputFile final : public Output {
   friend void write_out_for_break();
 };
 
+// A file written whole beside the file it is to replace, and put in its place only once every byte
+// of it is on the disk: a write that fails, or a run that is broken off, leaves a file of that
+// name as it was and no half-written file behind. Opened in place and never moved. At most one
+// ReplacingFile is open at a time.
+class ReplacingFile final : public Output {
+ public:
+  ReplacingFile() = default;
+  // Removes the file written so far unless it has replaced `name`.
+  ~ReplacingFile();
+
+  // Creates a new file in the folder of `name`, under a name of its own. False when it cannot be
+  // created, or when `name` is something other than a regular file (a directory, a device) or a
+  // file that this user may not write (read-only), which is never replaced.
+  bool create(const FileName& name);
+
+  bool write(std::span<const std::uint8_t> bytes) override;
+  using Output::write;
+
+  // Writes out the buffered bytes, puts them on the disk, closes the file and renames it over
+  // `name`, keeping the mode of the file it replaces (POSIX). False when any step failed; the new
+  // file is then removed and `name` stays as it was.
+  bool replace();
+
+  // Removes the file written so far, once; the break handling calls it too.
+  void discard();
+
+ private:
+  FileHandle file_;
+  OutputBuffer buffer_;
+  FileName final_name_;
+  TemporaryName temporary_name_{};
+  bool pending_ = false;  // the temporary file exists and has not replaced `name`
+};
+
 // Standard output. On a character device (a terminal) every write goes out at once, so text shows
 // as it is produced; otherwise bytes are buffered until flush() or the end of the program.
 class StandardOutput final : public Output {

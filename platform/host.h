@@ -27,6 +27,11 @@ void flush_outputs();
 
 namespace host {
 
+// The name of the `attempt`th file written beside `name` by process `process`: `name`, then
+// ".~", the process number in hexadecimal, "-" and the attempt in decimal.
+void make_temporary_name(const FileName& name, std::uint32_t process, unsigned attempt,
+                         TemporaryName& temporary);
+
 std::intptr_t standard_output_handle();
 
 // Whether standard output is a character device (a terminal or console, /dev/null or NUL) rather
@@ -54,6 +59,21 @@ enum class Wait : std::uint8_t { kMayWait, kNever };
 // (interrupted, or the file not ready), or -1 when it failed. With Wait::kMayWait it first waits
 // until the file can take bytes; Wait::kNever is for a break, which must not wait.
 std::ptrdiff_t write_some(std::intptr_t file, std::span<const std::uint8_t> bytes, Wait wait);
+
+// Creates a new file named `temporary` beside `name` (in its folder), for writing, retrying with
+// other numbers while such a file exists. Not open when it cannot be created, or when `name`
+// exists as anything other than a regular file. On POSIX the new file takes the mode of the file
+// it is to replace.
+FileHandle create_beside(const FileName& name, TemporaryName& temporary);
+
+// Puts every byte written to `file` on the disk; false when the host reports a failure.
+bool sync(std::intptr_t file);
+
+// Renames `temporary` over `name`, replacing the file there in one step.
+bool replace_file(const TemporaryName& temporary, const FileName& name);
+
+// Removes the file `temporary`. Safe in the break handling.
+void remove_file(const TemporaryName& temporary);
 
 }  // namespace host
 }  // namespace kv::platform

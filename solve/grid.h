@@ -1,6 +1,5 @@
-// A solution as the solver holds it: one 64-bit word per row, column c (from 1) in bit c - 1.
-// The puzzle file stores the same cells the other way round (column 1 is the most significant bit
-// of a grid row's first byte); write_cell_grid() turns one into the other.
+// A solution as the solver holds it: the puzzle format's Grid, one 64-bit word per row, and the
+// test of a grid against a puzzle's clues.
 #ifndef KELVO_SOLVE_GRID_H_
 #define KELVO_SOLVE_GRID_H_
 
@@ -9,35 +8,19 @@
 #include <cstdint>
 
 #include "platform/stream.h"
+#include "puzzle/cell_grid.h"
 #include "puzzle/puzzle_format.h"
 
 namespace kv::solve {
 
-struct Grid {
-  std::array<std::uint64_t, kMaxRows> rows{};
-
-  // `row` and `column` count from 0.
-  bool filled(std::size_t row, std::size_t column) const { return (rows[row] >> column) & 1; }
-  void set(std::size_t row, std::size_t column, bool is_filled) {
-    const std::uint64_t bit = std::uint64_t{1} << column;
-    rows[row] = is_filled ? rows[row] | bit : rows[row] & ~bit;
-  }
-
-  friend bool operator==(const Grid&, const Grid&) = default;
-};
-
-// The puzzle whose clues are the runs of filled cells of `grid`'s first `columns` x `rows` cells.
-// A row of 40 cells has at most 20 runs and a column of 44 at most 22, so every grid's clues fit
-// the tables. An empty line gets no clue number at all.
-Puzzle clues_of(const Grid& grid, std::uint8_t columns, std::uint8_t rows);
+// The grid and the clues it makes are the puzzle format's own, shared with kv_convert.
+using kv::clues_of;
+using kv::Grid;
+using kv::write_cell_grid;
 
 // Whether `grid` makes exactly the clues of `puzzle`. A clue number 0 stands for no block, so it
 // is passed over wherever it stands.
 bool grid_satisfies(const Puzzle& puzzle, const Grid& grid);
-
-// Writes `grid` as one cell grid of `puzzle`'s size (its grid rows, top row first); the bits of a
-// last byte beyond the width are 0. False when a write failed.
-bool write_cell_grid(const Puzzle& puzzle, const Grid& grid, Output& file);
 
 }  // namespace kv::solve
 

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/exit_status.h"
 #include "platform/host.h"
@@ -166,6 +167,37 @@ std::ptrdiff_t write_some(std::intptr_t file, std::span<const std::uint8_t> byte
   if (written >= 0) return written;
   return errno == EINTR || errno == EAGAIN ? 0 : -1;
 }
+
+// A new name is taken with O_EXCL, so that no file of someone else's is ever written into; the
+// mode is that of the file being replaced, or 0666 less the umask for a new one.
+FileHandle create_beside(const FileName& name, TemporaryName& temporary) {
+  struct stat replaced {};
+  const bool exists = ::stat(name.c_str(), &replaced) == 0;
+  // A file that this user may not write is not replaced either, though the folder would allow it.
+  if (exists && (!S_ISREG(replaced.st_mode) || ::access(name.c_str(), W_OK) != 0)) {
+    return FileHandle();
+  }
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    make_temporary_name(name, static_cast<std::uint32_t>(::getpid()), attempt, temporary);
+    FileHandle file(while_waiting([&] {
+      return ::open(temporary.data(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    }));
+    if (file.is_open()) {
+      if (exists) ::fchmod(static_cast<int>(file.native()), replaced.st_mode & 07777);
+      return file;
+    }
+    if (errno != EEXIST) break;
+  }
+  return FileHandle();
+}
+
+bool sync(std::intptr_t file) { return ::fsync(static_cast<int>(file)) == 0; }
+
+bool replace_file(const TemporaryName& temporary, const FileName& name) {
+  return ::rename(temporary.data(), name.c_str()) == 0;
+}
+
+void remove_file(const TemporaryName& temporary) { ::unlink(temporary.data()); }
 
 }  // namespace host
 

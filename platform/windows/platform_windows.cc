@@ -199,6 +199,48 @@ std::ptrdiff_t write_some(std::intptr_t file, std::span<const std::uint8_t> byte
   return static_cast<std::ptrdiff_t>(written);
 }
 
+// A new name is taken with CREATE_NEW, so that no file of someone else's is ever written into.
+// Shared for deletion, so that a break can remove it while it is open.
+FileHandle create_beside(const FileName& name, TemporaryName& temporary) {
+  if (names_device(name)) return FileHandle();
+  const DWORD attributes = ::GetFileAttributesA(name.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+    return FileHandle();
+  }
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    make_temporary_name(name, static_cast<std::uint32_t>(::GetCurrentProcessId()), attempt,
+                        temporary);
+    FileHandle file(reinterpret_cast<std::intptr_t>(::CreateFileA(temporary.data(), GENERIC_WRITE,
+                                                                  kShareAll, nullptr, CREATE_NEW,
+                                                                  FILE_ATTRIBUTE_NORMAL, nullptr)));
+    if (file.is_open()) return file;
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
+  }
+  return FileHandle();
+}
+
+bool sync(std::intptr_t file) { return ::FlushFileBuffers(native(file)) != 0; }
+
+// The new file takes the hidden, system and archive marks of the file it replaces, as a file cut
+// to nothing in place keeps them. A read-only file is not replaced: MoveFileExA refuses it.
+bool replace_file(const TemporaryName& temporary, const FileName& name) {
+  constexpr DWORD kKeptAttributes =
+      FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+  const DWORD replaced = ::GetFileAttributesA(name.c_str());
+  if (::MoveFileExA(temporary.data(), name.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+    return false;
+  }
+  if (replaced != INVALID_FILE_ATTRIBUTES && (replaced & kKeptAttributes) != 0) {
+    ::SetFileAttributesA(name.c_str(), replaced & kKeptAttributes);
+  }
+  return true;
+}
+
+void remove_file(const TemporaryName& temporary) { ::DeleteFileA(temporary.data()); }
+
 }  // namespace host
 
 // ---- Directory look-ups ----

@@ -1,0 +1,85 @@
+// kv_convert: a puzzle from a picture, and puzzles and pictures from one kind of file to another.
+#include "convert/document.h"
+#include "convert/kinds.h"
+#include "convert/messages.h"
+#include "convert/readers.h"
+#include "convert/writers.h"
+#include "platform/command_line.h"
+#include "platform/exit_status.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "puzzle/name_messages.h"
+
+namespace {
+// Its table of grids is too large for the stack.
+kv::convert::Document g_document;
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace kv;
+  using namespace kv::convert;
+  platform::start();
+  platform::StandardOutput& out = platform::standard_output();
+
+  // 1. The names: FROM and TO, both needed.
+  std::array<FileName, 2> names;
+  take_names(platform::command_tail(argc, argv), names);
+  const FileName& from_name = names[0];
+  const FileName& to_name = names[1];
+  if (to_name.empty()) {
+    out.write_line(kUsage);
+    platform::exit_process(kExitFailure);
+  }
+
+  // 2. One name for both files: FROM would be lost. Refused silently, nothing opened.
+  if (from_name == to_name) platform::exit_process(kExitFailure);
+
+  // 3. The kinds of the two files, by their names' endings, before anything is opened.
+  const std::optional<FileKind> from_kind = kind_of(from_name);
+  if (!from_kind || !is_readable(*from_kind)) {
+    write_name_message(out, kUnknownKind, from_name);
+    platform::exit_process(kExitFailure);
+  }
+  const std::optional<FileKind> to_kind = kind_of(to_name);
+  if (!to_kind) {
+    write_name_message(out, kUnknownKind, to_name);
+    platform::exit_process(kExitFailure);
+  }
+
+  // 4. Open FROM.
+  platform::InputFile from_file;
+  if (!from_file.open(from_name)) {
+    write_name_message(out, kNoFile, from_name);
+    platform::exit_process(kExitFailure);
+  }
+
+  // 5. Two names for one file (a link, another spelling of the path): refused like one name.
+  if (platform::names_same_file(from_name, to_name)) platform::exit_process(kExitFailure);
+
+  // 6. Read FROM whole before TO is touched.
+  const ReadResult read = read_document(*from_kind, from_file, g_document);
+  if (read.outcome != ReadOutcome::kRead) {
+    write_read_failure(out, read, from_name);
+    platform::exit_process(kExitFailure);
+  }
+  from_file.close();
+
+  // 7. A picture needs a grid to draw.
+  if (is_picture(*to_kind) && !g_document.has_picture()) {
+    write_name_message(out, kNoPictureIn, from_name);
+    platform::exit_process(kExitFailure);
+  }
+
+  // 8. Write TO beside the file of that name and put it in its place once it is whole; a failure
+  //    leaves an existing TO as it was.
+  platform::ReplacingFile to_file;
+  if (!to_file.create(to_name) || !write_document(*to_kind, g_document, to_file) ||
+      !to_file.replace()) {
+    to_file.discard();
+    write_name_message(out, kCantWrite, to_name);
+    platform::exit_process(kExitFailure);
+  }
+
+  // 9. Done.
+  platform::exit_process(out.flush() ? kExitSuccess : kExitFailure);
+}

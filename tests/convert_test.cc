@@ -1,0 +1,651 @@
+// kv_convert's core: the kinds of file, each reader on good and bad files, the writers, the round
+// trips between the kinds, and the sheet as a renderer draws it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "convert/document.h"
+#include "convert/kinds.h"
+#include "convert/messages.h"
+#include "convert/readers.h"
+#include "convert/writers.h"
+#include "tests/support/case_name.h"
+#include "tests/support/memory_stream.h"
+#include "tests/support/random_puzzle.h"
+#include "tests/support/worked_example.h"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#define STBI_WRITE_NO_STDIO
+#include <stb_image_write.h>
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#include <stb_image.h>
+
+namespace kv::convert {
+namespace {
+
+using test_kit::MemoryInput;
+using test_kit::MemoryOutput;
+
+// The worked example: its puzzle file with its one grid, and the same puzzle in the other kinds.
+const std::string kWorkedFile =
+    test_kit::bytes({4, 3, 2, 2, 1, 1, 1, 2, 1, 2, 1, 3, 1, 1, 1, 1, 2, 1, 1, 0xD0, 0x80, 0xB0});
+const std::string kWorkedClueBytes = kWorkedFile.substr(0, 19);
+const std::string kWorkedPicture = "##.#\n#...\n#.##\n";
+const std::string kWorkedCommunityText =
+    "width 4\nheight 3\n\nrows\n2,1\n1\n1,2\n\ncolumns\n3\n1\n1\n1,1\n\ngoal \"110110001011\"\n";
+
+}  // namespace
+
+void PrintTo(const ReadResult& result, std::ostream* out) {
+  *out << "outcome " << static_cast<int>(result.outcome) << ", line " << result.line;
+}
+
+namespace {
+
+struct Read {
+  ReadResult result;
+  std::unique_ptr<Document> document = std::make_unique<Document>();
+};
+
+Read read_as(FileKind kind, const std::string& bytes, std::size_t piece = 7) {
+  Read read;
+  MemoryInput in(bytes, ReadStatus::kEnd, piece);
+  read.result = read_document(kind, in, *read.document);
+  return read;
+}
+
+std::string written(FileKind kind, const Document& document) {
+  MemoryOutput out;
+  EXPECT_TRUE(write_document(kind, document, out));
+  return out.bytes();
+}
+
+// The first grid as # and ., the clue bytes of the puzzle file, for comparing documents.
+std::string picture_of(const Document& document) {
+  return written(FileKind::kPictureText, document);
+}
+std::string clue_bytes_of(const Document& document) {
+  MemoryOutput out;
+  write_clues(document.puzzle, out);
+  return out.bytes();
+}
+
+Document picture_document(const std::string& picture) {
+  Document document;
+  const Read read = read_as(FileKind::kPictureText, picture);
+  EXPECT_EQ(read.result, kReadWhole) << picture;
+  return *read.document;
+}
+
+// A PNG of `width` x `height` pixels of `channels` bytes each, from stb_image_write.
+std::string png_of(int width, int height, int channels, const std::vector<std::uint8_t>& pixels) {
+  std::string file;
+  stbi_write_png_to_func(
+      [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                   static_cast<std::size_t>(size));
+      },
+      &file, width, height, channels, pixels.data(), width * channels);
+  return file;
+}
+
+// A grey PNG drawn from rows of # and ., each cell `scale` x `scale` pixels.
+std::string grey_png(const std::vector<std::string>& rows, int scale) {
+  const int width = static_cast<int>(rows[0].size()) * scale;
+  const int height = static_cast<int>(rows.size()) * scale;
+  std::vector<std::uint8_t> pixels;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      pixels.push_back(
+          rows[static_cast<std::size_t>(y / scale)][static_cast<std::size_t>(x / scale)] == '#'
+              ? 0
+              : 255);
+    }
+  }
+  return png_of(width, height, 1, pixels);
+}
+
+std::string source_file(const std::string& path) {
+  std::ifstream in(std::string(KV_SOURCE_DIR) + "/" + path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// ---- Kinds ----
+
+TEST(FileKindTest, IsToldByTheEndingInAnyLetterCase) {
+  const struct {
+    const char* name;
+    std::optional<FileKind> kind;
+  } cases[] = {
+      {"p.anl", FileKind::kPuzzleFile},
+      {"P.ANL", FileKind::kPuzzleFile},
+      {"a/b.c.Non", FileKind::kCommunityText},
+      {"x.txt", FileKind::kPictureText},
+      {"x.pBm", FileKind::kBitmap},
+      {"x.PNG", FileKind::kPng},
+      {".svg", FileKind::kSheet},
+      {"anl", std::nullopt},
+      {"p", std::nullopt},
+      {"p.", std::nullopt},
+      {"p.anl.bak", std::nullopt},
+      {"p.tx1", std::nullopt},
+      {"p.pnga", std::nullopt},
+      {"p_png", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kind_of(FileName(c.name)), c.kind) << c.name;
+  EXPECT_FALSE(is_readable(FileKind::kSheet));
+}
+
+// ---- Puzzle file ----
+
+TEST(PuzzleFileReaderTest, KeepsEveryWholeGrid) {
+  const std::string two_grids = kWorkedFile + test_kit::bytes({0x10, 0x20, 0x30});
+  const Read read = read_as(FileKind::kPuzzleFile, two_grids);
+  ASSERT_EQ(read.result, kReadWhole);
+  EXPECT_EQ(read.document->grid_count, 2u);
+  EXPECT_EQ(picture_of(*read.document), kWorkedPicture);
+  EXPECT_EQ(written(FileKind::kPuzzleFile, *read.document), two_grids);
+
+  const Read clues_only = read_as(FileKind::kPuzzleFile, kWorkedClueBytes);
+  ASSERT_EQ(clues_only.result, kReadWhole);
+  EXPECT_FALSE(clues_only.document->has_picture());
+}
+
+TEST(PuzzleFileReaderTest, RefusesWhatKvShowFailsOn) {
+  const struct {
+    const char* what;
+    std::string file;
+    ReadOutcome outcome;
+  } cases[] = {
+      {"clues cut short", kWorkedFile.substr(0, 10), ReadOutcome::kCantRead},
+      {"grid cut short", kWorkedFile + "\x01", ReadOutcome::kCantRead},
+      {"bytes behind a puzzle without cells", test_kit::bytes({0, 2, 0, 0, 7}),
+       ReadOutcome::kCantRead},
+      {"41 columns", test_kit::bytes({41, 0}), ReadOutcome::kTooLarge},
+      {"21 row clues", test_kit::bytes({0, 1, 21}), ReadOutcome::kTooLarge},
+      {"more grids than kept",
+       test_kit::bytes({1, 1, 0, 0}) + std::string(kMaxKeptGrids + 1, '\x80'),
+       ReadOutcome::kTooLarge},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(read_as(FileKind::kPuzzleFile, c.file).result, read_failure(c.outcome)) << c.what;
+  }
+}
+
+// ---- Community text ----
+
+TEST(CommunityTextReaderTest, ReadsTheWorkedExampleInItsCommonForms) {
+  const std::string forms[] = {
+      kWorkedCommunityText,
+      // Other keys, another order, CR LF, a byte-order mark, blanks, a second puzzle behind.
+      "\xEF\xBB\xBF"
+      "catalogue \"x\"\r\ntitle \"y\"\r\nheight 3\r\nwidth 4\r\n\r\ncolumns\r\n3\r\n"
+      "1\r\n1\r\n1, 1\r\nrows\r\n2,1\r\n1\r\n1,2\r\n\r\n\r\ngoal 110110001011\r\n"
+      "====\r\nwidth 1\r\n",
+      // No line end behind the goal but a CR.
+      "width 4\nheight 3\nrows\n2,1\n1\n1,2\ncolumns\n3\n1\n1\n1,1\ngoal \"110110001011\"\r",
+      // Sections before the size: they run to the next key.
+      "rows\n2,1\n1\n1,2\n\ncolumns\n3\n1\n1\n1,1\nwidth 4\nheight 3\ngoal \"110110001011\"\n",
+  };
+  for (const std::string& form : forms) {
+    const Read read = read_as(FileKind::kCommunityText, form);
+    ASSERT_EQ(read.result, kReadWhole) << form;
+    EXPECT_EQ(written(FileKind::kPuzzleFile, *read.document), kWorkedFile) << form;
+  }
+  EXPECT_EQ(
+      written(FileKind::kCommunityText, *read_as(FileKind::kCommunityText, forms[1]).document),
+      kWorkedCommunityText);
+}
+
+TEST(CommunityTextReaderTest, EmptyLinesAndZerosAreLinesWithoutClues) {
+  // Known size: every line of the section is one of its lines, an empty one too. A lone zero,
+  // however written, is no clue number; zeros among others are kept.
+  const Read read =
+      read_as(FileKind::kCommunityText, "width 2\nheight 3\nrows\n\n00\n1,0\ncolumns\n0\n1\n");
+  ASSERT_EQ(read.result, kReadWhole);
+  EXPECT_EQ(clue_bytes_of(*read.document), test_kit::bytes({2, 3, 0, 0, 2, 1, 0, 0, 1, 1}));
+  EXPECT_FALSE(read.document->has_picture());
+}
+
+TEST(CommunityTextReaderTest, NamesTheFirstWrongLine) {
+  const struct {
+    const char* what;
+    std::string file;
+    ReadResult result;
+  } cases[] = {
+      {"a missing rows key", "width 1\nheight 1\ncolumns\n1\n",
+       read_failure(ReadOutcome::kCantRead)},
+      {"a missing width", "height 1\nrows\n1\ncolumns\n1\n", read_failure(ReadOutcome::kCantRead)},
+      {"a goal of the wrong length", "width 2\nheight 1\nrows\n1\ncolumns\n1\n0\ngoal \"100\"\n",
+       read_failure(ReadOutcome::kCantRead, 8)},
+      {"a width that is no number", "width four\n", read_failure(ReadOutcome::kCantRead, 1)},
+      {"a clue that is no number", "width 1\nheight 2\nrows\n1\n1;1\n",
+       read_failure(ReadOutcome::kCantRead, 5)},
+      {"a clue beyond a byte", "width 1\nheight 1\nrows\n256\n",
+       read_failure(ReadOutcome::kCantRead, 4)},
+      {"too few rows before the next key", "width 1\nheight 2\nrows\n1\ncolumns\n1\n",
+       read_failure(ReadOutcome::kCantRead, 5)},
+      {"too few rows at the end", "width 1\nheight 2\nrows\n1\n",
+       read_failure(ReadOutcome::kCantRead, 5)},
+      {"rows of unknown size that disagree", "rows\n1\ncolumns\n1\nwidth 1\nheight 2\n",
+       read_failure(ReadOutcome::kCantRead, 1)},
+      {"41 columns", "height 1\nwidth 41\n", read_failure(ReadOutcome::kTooLarge, 2)},
+      {"45 rows", "height 45\n", read_failure(ReadOutcome::kTooLarge, 1)},
+      {"a colour key", "width 1\nheight 1\ncolor a #ff0000\n",
+       read_failure(ReadOutcome::kColours, 3)},
+      {"letters behind clue numbers", "width 2\nheight 1\nrows\n1a,1b\n",
+       read_failure(ReadOutcome::kColours, 4)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(read_as(FileKind::kCommunityText, c.file).result, c.result) << c.what;
+  }
+}
+
+TEST(CommunityTextReaderTest, ALineWithMoreCluesThanTheFormatHoldsIsTooLarge) {
+  std::string row = "1";
+  for (int i = 1; i < 21; ++i) row += ",1";
+  EXPECT_EQ(read_as(FileKind::kCommunityText, "width 40\nheight 1\nrows\n" + row + "\n").result,
+            read_failure(ReadOutcome::kTooLarge, 4));
+  std::string column = "1";
+  for (int i = 1; i < 23; ++i) column += ",1";
+  EXPECT_EQ(
+      read_as(FileKind::kCommunityText, "width 1\nheight 44\ncolumns\n" + column + "\n").result,
+      read_failure(ReadOutcome::kTooLarge, 4));
+}
+
+TEST(CommunityTextReaderTest, AFailedReadNamesNoLine) {
+  Document document;
+  MemoryInput in("width 1\nheight 1\n", ReadStatus::kError);
+  EXPECT_EQ(read_community_text(in, document), read_failure(ReadOutcome::kCantRead));
+}
+
+// ---- Picture text ----
+
+TEST(PictureTextReaderTest, TakesEveryCellCharacterInUtf8AndShiftJis) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::string picture;
+  } cases[] = {
+      {"ascii", "#Xx1*\n.-_0 \n", "#####\n.....\n"},
+      {"utf8 squares and dot", "\xE2\x96\xA0\xE2\x96\xA1\xE3\x83\xBB\n", "#..\n"},
+      {"shift-jis squares and dot", "\x81\xA1\x81\xA0\x81\x45\r\n", "#..\n"},
+      {"byte-order mark", "\xEF\xBB\xBF#.#\n", "#.#\n"},
+      {"short rows padded, trailing empty lines passed over", "#\n\n..#\n\n\n", "#..\n...\n..#\n"},
+      {"no line end at the end", "#.\n.#", "#.\n.#\n"},
+      {"a CR at the end", "#.\r\n.#\r", "#.\n.#\n"},
+  };
+  for (const auto& c : cases) {
+    const Read read = read_as(FileKind::kPictureText, c.text, 1);
+    ASSERT_EQ(read.result, kReadWhole) << c.what;
+    EXPECT_EQ(picture_of(*read.document), c.picture) << c.what;
+  }
+}
+
+TEST(PictureTextReaderTest, RefusesOtherCharactersAndTooLargePictures) {
+  const struct {
+    const char* what;
+    std::string text;
+    ReadResult result;
+  } cases[] = {
+      {"an unknown character", "#.\n#o\n", read_failure(ReadOutcome::kCantRead, 2)},
+      {"a tab", "#\t#\n", read_failure(ReadOutcome::kCantRead, 1)},
+      {"half a square", "#\n\xE2\x96", read_failure(ReadOutcome::kCantRead, 2)},
+      {"a bare CR", "#\r#\n", read_failure(ReadOutcome::kCantRead, 1)},
+      {"nothing at all", "", read_failure(ReadOutcome::kCantRead, 1)},
+      {"empty lines only", "\n\n", read_failure(ReadOutcome::kCantRead, 1)},
+      {"41 cells", std::string(41, '#') + "\n", read_failure(ReadOutcome::kTooLarge, 1)},
+      {"45 rows", test_kit::repeat(45, "#\n"), read_failure(ReadOutcome::kTooLarge, 45)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(read_as(FileKind::kPictureText, c.text).result, c.result) << c.what;
+  }
+  // 40 x 44 is the largest, empty lines behind it are passed over.
+  EXPECT_EQ(
+      read_as(FileKind::kPictureText, test_kit::repeat(44, std::string(40, '#') + "\n") + "\n\n")
+          .result,
+      kReadWhole);
+}
+
+// ---- Bitmap ----
+
+TEST(BitmapReaderTest, ReadsPlainAndRawWithComments) {
+  const std::string plain = "P1\n# a comment\n4 3\n1101\n1 0 0 0 # more\n1011\n";
+  const std::string raw = "P4 # the same\n4 3\n" + test_kit::bytes({0xD0, 0x80, 0xB0});
+  for (const std::string& file : {plain, raw}) {
+    const Read read = read_as(FileKind::kBitmap, file);
+    ASSERT_EQ(read.result, kReadWhole) << file;
+    EXPECT_EQ(written(FileKind::kPuzzleFile, *read.document), kWorkedFile) << file;
+  }
+}
+
+TEST(BitmapReaderTest, RefusesBadAndTooLargeBitmaps) {
+  const struct {
+    const char* what;
+    std::string file;
+    ReadOutcome outcome;
+  } cases[] = {
+      {"another magic", "P2\n1 1\n1\n", ReadOutcome::kCantRead},
+      {"no size", "P1\n", ReadOutcome::kCantRead},
+      {"width 0", "P1 0 1\n", ReadOutcome::kCantRead},
+      {"raster cut short", "P1 2 2 1 0 1", ReadOutcome::kCantRead},
+      {"raw raster cut short", "P4 9 1\n\xFF", ReadOutcome::kCantRead},
+      {"a pixel that is no bit", "P1 1 1 2", ReadOutcome::kCantRead},
+      {"41 wide", "P1 41 1\n", ReadOutcome::kTooLarge},
+      {"45 high", "P4 1 45\n", ReadOutcome::kTooLarge},
+      {"a huge size", "P1 99999999999999999999 1\n", ReadOutcome::kTooLarge},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(read_as(FileKind::kBitmap, c.file).result, read_failure(c.outcome)) << c.what;
+  }
+}
+
+// ---- PNG ----
+
+TEST(PngReaderTest, ReadsGreyRgbAndAlphaByDarknessAndOpacity) {
+  // Four pixels in a row: in each form, the first and the third are filled.
+  const struct {
+    const char* what;
+    int channels;
+    std::vector<std::uint8_t> pixels;
+  } cases[] = {
+      {"grey", 1, {0, 255, 127, 128}},
+      {"grey and alpha", 2, {0, 255, 255, 0, 100, 128, 0, 127}},
+      {"rgb, blue dark and yellow light", 3, {0, 0, 0, 255, 255, 255, 0, 0, 255, 255, 255, 0}},
+      {"rgba", 4, {10, 10, 10, 255, 0, 0, 0, 0, 50, 50, 50, 200, 255, 255, 255, 255}},
+  };
+  for (const auto& c : cases) {
+    const Read read = read_as(FileKind::kPng, png_of(4, 1, c.channels, c.pixels));
+    ASSERT_EQ(read.result, kReadWhole) << c.what;
+    EXPECT_EQ(picture_of(*read.document), "#.#.\n") << c.what;
+  }
+  // A palette image, as an image editor saves one.
+  const Read palette = read_as(FileKind::kPng, source_file("tests/convert/palette.png"));
+  ASSERT_EQ(palette.result, kReadWhole);
+  EXPECT_EQ(picture_of(*palette.document), "#.\n.#\n");
+  // A pixel whose index lies beyond a palette of one white colour reads as black, every time.
+  const std::string beyond = source_file("tests/convert/index_beyond_palette.png");
+  for (int run = 0; run < 3; ++run) {
+    const Read read = read_as(FileKind::kPng, beyond);
+    ASSERT_EQ(read.result, kReadWhole);
+    EXPECT_EQ(picture_of(*read.document), ".#\n");
+  }
+}
+
+TEST(PngReaderTest, ReadsScaledPixelArtOneCellPerBlock) {
+  const std::vector<std::string> picture = {"##.#", "#...", "#.##"};
+  for (const int scale : {1, 2, 3, 8}) {
+    const Read read = read_as(FileKind::kPng, grey_png(picture, scale));
+    ASSERT_EQ(read.result, kReadWhole) << scale;
+    EXPECT_EQ(picture_of(*read.document), kWorkedPicture) << scale;
+  }
+  // Blocks of 2 x 2 in which one pixel is a shade lighter: one pixel per cell after all.
+  std::vector<std::uint8_t> pixels = {0, 0, 255, 255, 0, 10, 255, 255};
+  const Read uneven = read_as(FileKind::kPng, png_of(4, 2, 1, pixels));
+  ASSERT_EQ(uneven.result, kReadWhole);
+  EXPECT_EQ(picture_of(*uneven.document), "##..\n##..\n");
+  // One colour all over: the largest blocks that tile the image.
+  EXPECT_EQ(picture_of(*read_as(FileKind::kPng, grey_png({"####", "####"}, 1)).document), "##\n");
+}
+
+TEST(PngReaderTest, RefusesBrokenAndTooLargeImages) {
+  const std::string good = grey_png({"##.#", "#...", "#.##"}, 2);
+  // An image of 5,000 x 5,000 pixels that its header alone announces: were it decoded, its
+  // missing pixels would make it unreadable.
+  std::string huge_header = good.substr(0, 33);
+  huge_header.replace(16, 8, test_kit::bytes({0, 0, 0x13, 0x88, 0, 0, 0x13, 0x88}));
+  const struct {
+    const char* what;
+    std::string file;
+    ReadOutcome outcome;
+  } cases[] = {
+      {"truncated", good.substr(0, good.size() - 20), ReadOutcome::kCantRead},
+      {"header only", good.substr(0, 33), ReadOutcome::kCantRead},
+      {"no png", "GIF89a", ReadOutcome::kCantRead},
+      {"empty", "", ReadOutcome::kCantRead},
+      {"41 x 1", grey_png({"#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#"}, 1),
+       ReadOutcome::kTooLarge},
+      {"over 4096 pixels, not decoded", huge_header, ReadOutcome::kTooLarge},
+      {"4100 x 1 of one colour", png_of(4100, 1, 1, std::vector<std::uint8_t>(4100, 0)),
+       ReadOutcome::kTooLarge},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(read_as(FileKind::kPng, c.file).result, read_failure(c.outcome)) << c.what;
+  }
+}
+
+TEST(PngWriterTest, WritesBlocksThatReadBackToTheSameCells) {
+  const Document worked = picture_document(kWorkedPicture);
+  const std::string png = written(FileKind::kPng, worked);
+  int width = 0;
+  int height = 0;
+  int channels = 0;
+  stbi_uc* pixels =
+      stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(png.data()),
+                            static_cast<int>(png.size()), &width, &height, &channels, 1);
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_EQ(width, 4 * static_cast<int>(kPngCellPixels));
+  EXPECT_EQ(height, 3 * static_cast<int>(kPngCellPixels));
+  // Plain black and white when nothing larger could be read from it.
+  EXPECT_EQ(pixels[0], 0);
+  EXPECT_EQ(pixels[2 * kPngCellPixels], 255);
+  stbi_image_free(pixels);
+  // Pictures made of larger blocks come back cell for cell too.
+  for (const std::string& picture : {std::string("....\n....\n"), std::string("##..\n##..\n"),
+                                     std::string("#\n"), std::string("######\n######\n######\n")}) {
+    const Read read = read_as(FileKind::kPng, written(FileKind::kPng, picture_document(picture)));
+    ASSERT_EQ(read.result, kReadWhole) << picture;
+    EXPECT_EQ(picture_of(*read.document), picture);
+  }
+}
+
+// ---- Writers ----
+
+TEST(WritersTest, WriteTheWorkedExampleInEveryTextKind) {
+  const Read worked = read_as(FileKind::kPuzzleFile, kWorkedFile);
+  ASSERT_EQ(worked.result, kReadWhole);
+  EXPECT_EQ(written(FileKind::kCommunityText, *worked.document), kWorkedCommunityText);
+  EXPECT_EQ(written(FileKind::kPictureText, *worked.document), kWorkedPicture);
+  EXPECT_EQ(written(FileKind::kBitmap, *worked.document), "P1\n4 3\n1 1 0 1\n1 0 0 0\n1 0 1 1\n");
+  // Without a grid, the community text has no goal; a line without clues is 0.
+  const Read empty_line = read_as(FileKind::kPuzzleFile, test_kit::bytes({1, 1, 0, 0}));
+  EXPECT_EQ(written(FileKind::kCommunityText, *empty_line.document),
+            "width 1\nheight 1\n\nrows\n0\n\ncolumns\n0\n");
+}
+
+TEST(WritersTest, ReportAFailedWriteAtAnyPoint) {
+  const Read worked = read_as(FileKind::kPuzzleFile, kWorkedFile);
+  for (const FileKind kind :
+       {FileKind::kPuzzleFile, FileKind::kCommunityText, FileKind::kPictureText, FileKind::kBitmap,
+        FileKind::kPng, FileKind::kSheet}) {
+    const std::size_t size = written(kind, *worked.document).size();
+    for (const std::size_t capacity : {std::size_t{0}, size / 2, size - 1}) {
+      MemoryOutput out(capacity);
+      EXPECT_FALSE(write_document(kind, *worked.document, out))
+          << static_cast<int>(kind) << " " << capacity;
+    }
+  }
+}
+
+// ---- Round trips ----
+
+TEST(RoundTripTest, RandomPicturesThroughEveryPictureKindAndThePuzzleFile) {
+  // The corners of the limits, then sizes and densities drawn at random; an empty and a full
+  // picture among them.
+  struct Size {
+    std::uint8_t columns;
+    std::uint8_t rows;
+    unsigned density;
+  };
+  std::vector<Size> sizes = {{1, 1, 500}, {40, 44, 500}, {40, 1, 500}, {1, 44, 500},
+                             {8, 8, 0},   {9, 9, 1000},  {40, 44, 0},  {40, 44, 1000}};
+  test_kit::RandomBits draws(2024);
+  while (sizes.size() < 60) {
+    sizes.push_back({static_cast<std::uint8_t>(1 + draws.next() % kMaxColumns),
+                     static_cast<std::uint8_t>(1 + draws.next() % kMaxRows),
+                     static_cast<unsigned>(draws.next() % 1001)});
+  }
+  for (std::uint64_t seed = 0; seed < sizes.size(); ++seed) {
+    const auto [columns, rows, density] = sizes[seed];
+    const test_kit::RandomPuzzle made =
+        test_kit::random_puzzle(seed, columns, rows, density);
+    Document original;
+    take_picture(made.grid, columns, rows, original);
+    const std::string picture = picture_of(original);
+    for (const FileKind kind : {FileKind::kPictureText, FileKind::kBitmap, FileKind::kPng}) {
+      // picture -> .anl -> picture, and the clues the picture makes.
+      const Read as_picture = read_as(kind, written(kind, original), 4096);
+      ASSERT_EQ(as_picture.result, kReadWhole) << seed;
+      const std::string puzzle_file = written(FileKind::kPuzzleFile, *as_picture.document);
+      const Read as_puzzle = read_as(FileKind::kPuzzleFile, puzzle_file);
+      ASSERT_EQ(as_puzzle.result, kReadWhole) << seed;
+      EXPECT_EQ(clue_bytes_of(*as_puzzle.document), clue_bytes_of(original)) << seed;
+      EXPECT_EQ(written(kind, *as_puzzle.document), written(kind, original)) << seed;
+      EXPECT_EQ(picture_of(*as_puzzle.document), picture) << seed;
+    }
+    // .anl -> .non -> .anl, byte for byte.
+    const std::string puzzle_file = written(FileKind::kPuzzleFile, original);
+    const Read as_text = read_as(
+        FileKind::kCommunityText,
+        written(FileKind::kCommunityText, *read_as(FileKind::kPuzzleFile, puzzle_file).document));
+    ASSERT_EQ(as_text.result, kReadWhole) << seed;
+    EXPECT_EQ(written(FileKind::kPuzzleFile, *as_text.document), puzzle_file) << seed;
+  }
+}
+
+// ---- The sheet, as a renderer draws it ----
+
+// The sheet rendered by rsvg-convert at 10 pixels a millimetre, or nothing when it is not
+// installed.
+class RenderedSheet {
+ public:
+  explicit RenderedSheet(const Document& document) {
+    const std::string base = ::testing::TempDir() + "kv_convert_sheet";
+    {
+      std::ofstream svg(base + ".svg", std::ios::binary);
+      MemoryOutput out;
+      write_sheet(document, out);
+      svg << out.bytes();
+    }
+    const std::string command =
+        "rsvg-convert -w 2100 -o '" + base + ".png' '" + base + ".svg' 2>/dev/null";
+    if (std::system(command.c_str()) != 0) return;
+    pixels_ = stbi_load((base + ".png").c_str(), &width_, &height_, &channels_, 1);
+  }
+  ~RenderedSheet() { stbi_image_free(pixels_); }
+
+  bool rendered() const { return pixels_ != nullptr; }
+  // Whether any pixel inside the square of side `side` at (`left`, `top`), in the sheet's
+  // hundredths of a millimetre, is dark; its outer fifth, where grid lines run, is left out.
+  bool has_ink(long left, long top, long side) const {
+    const long margin = side / 5;
+    for (long y = (top + margin) / 10; y < (top + side - margin) / 10; ++y) {
+      for (long x = (left + margin) / 10; x < (left + side - margin) / 10; ++x) {
+        if (pixels_[y * width_ + x] < 128) return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  int channels_ = 0;
+  stbi_uc* pixels_ = nullptr;
+};
+
+TEST(SheetTest, ARendererShowsTheCluesTheEmptyGridAndTheAnswer) {
+  const Document worked = picture_document(kWorkedPicture);
+  const RenderedSheet sheet(worked);
+  if (!sheet.rendered()) GTEST_SKIP() << "rsvg-convert is not installed";
+  const SheetGeometry at = sheet_geometry(worked);
+  ASSERT_EQ(at.row_slots, 2);
+  ASSERT_EQ(at.column_slots, 2);
+  const Grid& answer = worked.grids[0];
+  for (std::size_t r = 0; r < 3; ++r) {
+    for (std::size_t c = 0; c < 4; ++c) {
+      const long column = static_cast<long>(c);
+      const long row = static_cast<long>(r);
+      EXPECT_FALSE(
+          sheet.has_ink(at.grid_left + column * at.cell, at.grid_top + row * at.cell, at.cell))
+          << "puzzle cell " << r << "," << c;
+      EXPECT_EQ(sheet.has_ink(at.answer_left + column * at.answer_cell,
+                              at.answer_top + row * at.answer_cell, at.answer_cell),
+                answer.filled(r, c))
+          << "answer cell " << r << "," << c;
+    }
+  }
+  // Row clues 2 1 / 1 / 1 2 and column clues 3 / 1 / 1 / 1 1, flush right and flush down.
+  const bool row_numbers[3][2] = {{true, true}, {false, true}, {true, true}};
+  for (long r = 0; r < 3; ++r) {
+    for (long slot = 0; slot < 2; ++slot) {
+      EXPECT_EQ(sheet.has_ink(at.clues_left + slot * at.cell, at.grid_top + r * at.cell, at.cell),
+                row_numbers[r][slot])
+          << "row " << r << " slot " << slot;
+    }
+  }
+  const bool column_numbers[4][2] = {{false, true}, {false, true}, {false, true}, {true, true}};
+  for (long c = 0; c < 4; ++c) {
+    for (long slot = 0; slot < 2; ++slot) {
+      EXPECT_EQ(sheet.has_ink(at.grid_left + c * at.cell, at.clues_top + slot * at.cell, at.cell),
+                column_numbers[c][slot])
+          << "column " << c << " slot " << slot;
+    }
+  }
+  // The answer lies wholly below the cut line, which lies below the puzzle.
+  EXPECT_GT(at.cut_line, at.grid_top + 3 * at.cell);
+  EXPECT_GT(at.answer_top, at.cut_line);
+}
+
+TEST(SheetTest, APuzzleWithoutAPictureHasNoAnswer) {
+  const Read clues_only = read_as(FileKind::kPuzzleFile, kWorkedClueBytes);
+  EXPECT_EQ(sheet_geometry(*clues_only.document).answer_cell, 0);
+  const std::string svg = written(FileKind::kSheet, *clues_only.document);
+  EXPECT_EQ(svg.find("Answer"), std::string::npos);
+  EXPECT_NE(written(FileKind::kSheet, picture_document(kWorkedPicture)).find("Answer"),
+            std::string::npos);
+}
+
+// The largest puzzle still fits the page, its answer too.
+TEST(SheetTest, TheLargestPuzzleFitsThePage) {
+  const Document largest =
+      picture_document(test_kit::repeat(44, "#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.\n"));
+  const SheetGeometry at = sheet_geometry(largest);
+  EXPECT_GE(at.clues_left, 0);
+  EXPECT_LE(at.grid_left + 40 * at.cell, 21000);
+  EXPECT_LE(at.answer_top + 44 * at.answer_cell, 29700);
+  EXPECT_GE(at.cell, 250);
+}
+
+// ---- Messages ----
+
+TEST(ConvertMessagesTest, NameTheFileAndTheLine) {
+  const FileName name("p.non");
+  const struct {
+    ReadResult result;
+    std::string text;
+  } cases[] = {
+      {read_failure(ReadOutcome::kCantRead), "Can't read \"p.non\".\r\n"},
+      {read_failure(ReadOutcome::kCantRead, 12), "Can't read \"p.non\", line 12.\r\n"},
+      {read_failure(ReadOutcome::kTooLarge, 3), "Too large \"p.non\".\r\n"},
+      {read_failure(ReadOutcome::kColours, 3), "Colours in \"p.non\".\r\n"},
+  };
+  for (const auto& c : cases) {
+    MemoryOutput out;
+    EXPECT_TRUE(write_read_failure(out, c.result, name));
+    EXPECT_EQ(out.bytes(), c.text);
+  }
+}
+
+}  // namespace
+}  // namespace kv::convert
