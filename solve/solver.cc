@@ -155,6 +155,30 @@ std::span<const Grid> Solver::solutions() const {
 
 Progress Solver::progress() const { return Progress{trail_size_, cells_, guesses_, conflicts_}; }
 
+void Solver::search_for_other(const Grid& cells) {
+  backjump(0);
+  solution_count_ = 1;
+  target_size_ = 0;
+  std::uint32_t count = 0;
+  bool met = false;
+  for (std::uint32_t cell = 0; cell < cells_; ++cell) {
+    target_value_[cell] = 0;
+    if (!cells.filled(cell_row_[cell], cell_column_[cell])) continue;
+    const bool filled = solutions_[0].filled(cell_row_[cell], cell_column_[cell]);
+    // The search tries the other value first wherever it may differ, so that each solution found
+    // differs in as many of the cells as it can.
+    saved_value_[cell] = filled ? kEmpty : kFilled;
+    const std::uint32_t differs = literal_of(cell, !filled);
+    met |= literal_is_true(differs);
+    if (!literal_is_false(differs)) learned_[count++] = differs;
+  }
+  phase_ = Phase::kSearch;
+  if (met) return;
+  if (count == 0) return finish(Verdict::kOneSolutionNeedsGuesses);
+  if (count == 1) return assign(learned_[0], kNone, kNone);
+  store_clause(std::span(learned_).first(count), kKeepFlag);
+}
+
 void Solver::finish(Verdict verdict) {
   verdict_ = verdict;
   phase_ = Phase::kDone;
