@@ -15,6 +15,8 @@ inline constexpr int kExitBreak = 255;
 inline constexpr int kExitWidenRefusal = 0;
 // kv_solve: the puzzle has no solution, or more than one (one solution is kExitSuccess).
 inline constexpr int kExitNotOneSolution = 1;
+// kv_hint: the puzzle is not fair, one solution that line logic alone finds.
+inline constexpr int kExitNotFair = 1;
 
 }  // namespace kv
 
