@@ -335,6 +335,33 @@ TEST(HintGrade, AgreesWithTheSolverAndTheReferences) {
   }
 }
 
+// Random puzzles with one solution are nearly always settled by the look-ahead; this one, 15 x 15,
+// is not, and no change of one cell near its open cells makes it fair.
+TEST(HintGrade, GuessingWhenTheLookAheadStalls) {
+  const Puzzle puzzle = random_puzzle(224062, 15, 15, 520).puzzle;
+  const Findings findings = hint_of(puzzle);
+  EXPECT_EQ(findings.grade, Grade::kGuessing);
+  EXPECT_EQ(findings.line_by_line, 5u);
+  EXPECT_EQ(findings.with_look_ahead, 28u);
+  EXPECT_EQ(findings.change_count, 0u);
+  EXPECT_TRUE(findings.pairs_tried);
+  // The look-ahead's cells in other orders.
+  const LineClues clues = line_clues_of(puzzle);
+  Board expected = findings.shown;
+  std::vector<std::uint16_t> order(225);
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint16_t>(i);
+  ASSERT_TRUE(look_ahead(clues, order, expected));
+  RandomBits shuffle(11);
+  for (int round = 0; round < 8; ++round) {
+    for (std::size_t i = order.size(); i > 1; --i)
+      std::swap(order[i - 1], order[shuffle.next() % i]);
+    Board board = findings.shown;
+    ASSERT_TRUE(look_ahead(clues, order, board));
+    EXPECT_EQ(board, expected) << "round " << round;
+  }
+  EXPECT_EQ(known_cells(expected, puzzle.rows), 28u);
+}
+
 // Every change found makes the picture fair; on small puzzles, they are the first fair ones in
 // the order nearest to the open cells first, then row, then column: none was missed.
 TEST(HintChanges, AreFairAndNoneNearerWasMissed) {
