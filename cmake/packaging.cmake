@@ -55,7 +55,8 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
        "prints a puzzle file as a Shift-JIS listing, kv_make builds the puzzle file"
        "back from a listing, kv_solve tells whether a puzzle has one solution, several"
        "or none and writes the solutions as cell grids, and kv_widen widens a record"
-       "file of 162-byte records into one of 222-byte records.")
+       "file of 162-byte records into one of 222-byte records. kv_hint shows where a"
+       "puzzle is hard or ambiguous, and which change of one cell makes it fair.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
