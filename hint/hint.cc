@@ -104,6 +104,10 @@ HintProgress HintSearch::progress() const {
   HintProgress progress;
   progress.search = solver_.progress();
   progress.trying_changes = stage_ == Stage::kSingleChanges || stage_ == Stage::kPairChanges;
+  progress.stage = stage_ == Stage::kSearch      ? HintStage::kSearch
+                   : stage_ == Stage::kOpenCells ? HintStage::kOpenCells
+                   : progress.trying_changes     ? HintStage::kChanges
+                                                 : HintStage::kDone;
   progress.changes_tried = changes_tried_;
   progress.changes_total = static_cast<std::uint32_t>(
       candidate_count_ +

@@ -58,9 +58,13 @@ struct Findings {
   std::size_t pair_count = 0;
 };
 
+// What the work is on: the search for a solution, then for the open cells, then the changes.
+enum class HintStage : std::uint8_t { kSearch, kOpenCells, kChanges, kDone };
+
 // How far the work has come, for a progress line: the search's own progress while it searches,
 // then the changes tried.
 struct HintProgress {
+  HintStage stage = HintStage::kDone;
   bool trying_changes = false;
   solve::Progress search;
   std::uint32_t changes_tried = 0;
