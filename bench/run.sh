@@ -365,3 +365,7 @@ if [ "$disagree" -eq 0 ]; then
 else
   echo "  the verdicts DISAGREE on $disagree of $((agree + disagree)) puzzles"
 fi
+
+# ---- kv_hint, beside kv_solve ----
+echo
+bash "$root/bench/hint.sh" "$bin" "$corpus"

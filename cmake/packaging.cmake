@@ -115,7 +115,9 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
        "or none and writes the solutions as cell grids, kv_widen widens a record"
        "file of 162-byte records into one of 222-byte records, and kv_convert makes"
        "a puzzle from a picture and converts puzzles to and from the .non format of"
-       "the public collections, text, PBM and PNG pictures and a printable SVG sheet.")
+       "the public collections, text, PBM and PNG pictures and a printable SVG sheet."
+       "kv_hint shows where a puzzle is hard or ambiguous, and which change of one"
+       "cell makes it fair.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)

@@ -3,11 +3,11 @@
 #ifndef KELVO_CONVERT_TEXT_WRITER_H_
 #define KELVO_CONVERT_TEXT_WRITER_H_
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "platform/decimal.h"
 #include "platform/stream.h"
 
 namespace kv::convert {
@@ -26,17 +26,10 @@ class TextWriter {
   }
   // Decimal, a minus sign in front of a negative number.
   TextWriter& operator<<(long number) {
-    std::array<char, 24> digits{};
-    std::size_t count = 0;
-    const bool negative = number < 0;
-    unsigned long rest =
-        negative ? 0ul - static_cast<unsigned long>(number) : static_cast<unsigned long>(number);
-    do {
-      digits[digits.size() - ++count] = static_cast<char>('0' + rest % 10);
-      rest /= 10;
-    } while (rest > 0);
-    if (negative) digits[digits.size() - ++count] = '-';
-    return *this << std::string_view(digits.data() + digits.size() - count, count);
+    if (number < 0) *this << '-';
+    const unsigned long magnitude =
+        number < 0 ? 0ul - static_cast<unsigned long>(number) : static_cast<unsigned long>(number);
+    return *this << Decimal(magnitude).view();
   }
   TextWriter& operator<<(int number) { return *this << static_cast<long>(number); }
   TextWriter& operator<<(std::size_t number) { return *this << static_cast<long>(number); }

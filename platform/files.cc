@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/decimal.h"
 #include "platform/host.h"
 
 namespace kv::platform {
@@ -148,13 +149,8 @@ void host::make_temporary_name(const FileName& name, std::uint32_t process, unsi
   append('~');
   for (int shift = 28; shift >= 0; shift -= 4) append("0123456789abcdef"[(process >> shift) & 15]);
   append('-');
-  std::array<char, 10> digits{};
-  std::size_t count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + attempt % 10);
-    attempt /= 10;
-  } while (attempt > 0);
-  while (count > 0) append(digits[--count]);
+  const Decimal attempt_digits(attempt);
+  for (const char byte : attempt_digits.view()) append(byte);
   temporary[size] = '\0';
 }
 

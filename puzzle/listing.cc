@@ -65,8 +65,18 @@ void format_size_line(const Puzzle& puzzle, ListingLine& line) {
 }
 
 void format_row_line(std::uint8_t columns, const RowClueList& clues, ListingLine& line) {
+  format_row_line(columns, clues, 0, 0, line);
+}
+
+void format_row_line(std::uint8_t columns, const RowClueList& clues, std::uint64_t filled,
+                     std::uint64_t empty, ListingLine& line) {
   line.clear();
-  for (std::size_t c = 0; c < columns; ++c) line.append(kWhiteSquare);
+  for (std::size_t c = 0; c < columns; ++c) {
+    const std::uint64_t bit = std::uint64_t{1} << c;
+    line.append((filled & bit) != 0  ? kBlackSquare
+                : (empty & bit) != 0 ? kMiddleDot
+                                     : kWhiteSquare);
+  }
   line.append(' ');
   bool first = true;
   for (std::uint8_t number : clues.numbers()) {
@@ -107,11 +117,15 @@ void draw_grid_block(std::uint8_t columns, std::uint8_t rows, std::span<const st
 }
 
 bool write_clue_sections(const Puzzle& puzzle, Output& out) {
+  return write_clue_sections(puzzle, PictureArea{}, out);
+}
+
+bool write_clue_sections(const Puzzle& puzzle, const PictureArea& picture, Output& out) {
   ListingLine line;
   format_size_line(puzzle, line);
   if (!out.write(line.bytes())) return false;
   for (std::size_t r = 0; r < puzzle.rows; ++r) {
-    format_row_line(puzzle.columns, puzzle.row_clues[r], line);
+    format_row_line(puzzle.columns, puzzle.row_clues[r], picture.filled[r], picture.empty[r], line);
     if (!out.write(line.bytes())) return false;
   }
   const std::uint8_t levels = clue_levels(puzzle);

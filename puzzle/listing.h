@@ -64,9 +64,20 @@ class ListingLine {
   std::size_t size_ = 0;
 };
 
+// What the picture areas of the row lines show: for each row the cells known to be filled (column
+// c, from 1, in bit c - 1) and those known to be empty, as black squares and middle dots. kv_show
+// knows none; every other cell is a white square.
+struct PictureArea {
+  std::array<std::uint64_t, kMaxRows> filled{};
+  std::array<std::uint64_t, kMaxRows> empty{};
+};
+
 // Each formats one line of kv_show's listing into `line`, which it clears first, line end included.
 void format_size_line(const Puzzle& puzzle, ListingLine& line);
 void format_row_line(std::uint8_t columns, const RowClueList& clues, ListingLine& line);
+// A row line whose picture area shows the cells of `filled` and `empty` (bit c - 1 for column c).
+void format_row_line(std::uint8_t columns, const RowClueList& clues, std::uint64_t filled,
+                     std::uint64_t empty, ListingLine& line);
 // `level` counts from 1.
 void format_column_clue_line(const Puzzle& puzzle, std::uint8_t level, ListingLine& line);
 void format_grid_line(std::uint8_t columns, std::span<const std::uint8_t> grid_row,
@@ -90,6 +101,8 @@ void draw_grid_block(std::uint8_t columns, std::uint8_t rows, std::span<const st
 // Writes the size line, the row lines, the column clue lines and the empty line behind them;
 // false when a write failed.
 bool write_clue_sections(const Puzzle& puzzle, Output& out);
+// The same, the row lines showing `picture` in their picture areas.
+bool write_clue_sections(const Puzzle& puzzle, const PictureArea& picture, Output& out);
 
 }  // namespace kv
 

@@ -24,6 +24,8 @@ constexpr std::uint32_t kFirstReduceLimit = 2000;
 constexpr std::uint32_t kReduceLimitStep = 300;
 constexpr std::uint32_t kRestartUnit = 1000;  // conflicts, times the Luby sequence
 constexpr double kActivityDecay = 0.9;
+// How much search_for_other() raises the activity of each cell it asks about, in bumps.
+constexpr std::uint32_t kOtherCellBumps = 10;
 
 constexpr std::uint32_t literal_of(std::uint32_t cell, bool filled) { return 2 * cell + !filled; }
 
@@ -154,6 +156,32 @@ std::span<const Grid> Solver::solutions() const {
 }
 
 Progress Solver::progress() const { return Progress{trail_size_, cells_, guesses_, conflicts_}; }
+
+void Solver::search_for_other(const Grid& cells) {
+  backjump(0);
+  solution_count_ = 1;
+  target_size_ = 0;
+  std::uint32_t count = 0;
+  bool met = false;
+  for (std::uint32_t cell = 0; cell < cells_; ++cell) {
+    target_value_[cell] = 0;
+    if (!cells.filled(cell_row_[cell], cell_column_[cell])) continue;
+    const bool filled = solutions_[0].filled(cell_row_[cell], cell_column_[cell]);
+    // The search decides on these cells early and tries the other value first, so that each
+    // solution found differs in as many of them as it can: on a random 40 x 44 puzzle whose cells
+    // are all open this takes half the time, against the other value first alone.
+    saved_value_[cell] = filled ? kEmpty : kFilled;
+    for (std::uint32_t i = 0; i < kOtherCellBumps; ++i) bump(cell);
+    const std::uint32_t differs = literal_of(cell, !filled);
+    met |= literal_is_true(differs);
+    if (!literal_is_false(differs)) learned_[count++] = differs;
+  }
+  phase_ = Phase::kSearch;
+  if (met) return;
+  if (count == 0) return finish(Verdict::kOneSolutionNeedsGuesses);
+  if (count == 1) return assign(learned_[0], kNone, kNone);
+  store_clause(std::span(learned_).first(count), kKeepFlag);
+}
 
 void Solver::finish(Verdict verdict) {
   verdict_ = verdict;

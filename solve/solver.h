@@ -67,6 +67,14 @@ class Solver {
 
   Progress progress() const;
 
+  // Once run() has said kMoreThanOneSolution: searches on, keeping everything learned, for a
+  // solution that differs from the first one found in at least one of `cells` (a grid of bits, as
+  // a solution's), and stops at the first. The demand stays for good, so each call asks for a
+  // solution that the calls before would have taken too: its cells among theirs. run() then says
+  // kDone with kMoreThanOneSolution and that solution second in solutions(), or with
+  // kOneSolutionNeedsGuesses when every solution agrees with the first on all of `cells`.
+  void search_for_other(const Grid& cells);
+
  private:
   // A search by conflict learning with the line solver as its propagator. The variables are the
   // cells (cell = row * columns + column); literal 2 * cell says "filled", 2 * cell + 1 "empty".

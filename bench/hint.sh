@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# kv_hint's part of the benchmark, beside kv_solve: bench/run.sh runs it last, and it runs alone
+# as well. It makes its own inputs in a temporary folder and prints figures; it gates nothing.
+#
+#   kv_hint against kv_solve on the same file (kv_solve writing its file of solutions, as a user
+#   runs it), on every puzzle of ../shared/corpus: wall time, the middle ratio of three rounds of
+#   hyperfine runs (goal: at most 3 x);
+#   on random 40 x 44 puzzles (tests/support/random_puzzle.h) at densities 0.3, 0.5 and 0.7, and
+#   on one whose one solution needs a look-ahead: kv_hint's and kv_solve's wall time, and the
+#   stages of kv_hint's work timed alone by kv_bench_hint: the search for a solution (with line
+#   logic and the look-ahead), the open cells, and the changes (goal: the open cells and the
+#   changes each under a second); kv_hint's peak memory on every input (goal: bounded, as
+#   kv_solve's).
+#
+# Needs a normal build, hyperfine and GNU time (Debian's packages hyperfine and time).
+# Usage: bash bench/hint.sh [BIN_DIR [CORPUS_DIR]]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bin=${1:-$root/build/bin}
+corpus=${2:-$root/../shared/corpus}
+for program in kv_hint kv_solve kv_bench_puzzles kv_bench_hint; do
+  if [ ! -x "$bin/$program" ]; then
+    echo "No $bin/$program: build first (cmake --preset default && cmake --build --preset default)"
+    exit 1
+  fi
+done
+bin=$(cd "$bin" && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/kv_bench_hint.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+median() { awk -F, -v row="$2" 'NR == row + 1 { print $4 }' "$1"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+ms() { awk -v s="$1" 'BEGIN { printf "%.2f ms", s * 1000 }'; }
+larger() { awk -v a="$1" -v b="$2" 'BEGIN { print (b > a ? b : a) }'; }
+peak_kib() {
+  local best='' kib
+  for _ in 1 2 3; do
+    /usr/bin/time -f %M -o peak.txt "$@" >/dev/null || true
+    kib=$(tail -n 1 peak.txt)
+    if [ -z "$best" ] || [ "$kib" -lt "$best" ]; then best=$kib; fi
+  done
+  echo "$best"
+}
+# Times COMMAND_A and COMMAND_B side by side in three rounds; prints the middle of the rounds'
+# ratios of A to B, then A's and B's middle medians, in seconds.
+three_rounds() {
+  local round ratios=() a=() b=()
+  for round in 1 2 3; do
+    hyperfine --style none -N -i "${runs[@]}" --prepare 'rm -f solved.anl' \
+      --export-csv "round$round.csv" "$1" "$2" >/dev/null 2>hyperfine.log || {
+      cat hyperfine.log
+      exit 1
+    }
+    a+=("$(median "round$round.csv" 1)")
+    b+=("$(median "round$round.csv" 2)")
+    ratios+=("$(ratio "${a[-1]}" "${b[-1]}")")
+  done
+  printf '%s %s %s\n' "$(printf '%s\n' "${ratios[@]}" | sort -g | sed -n 2p)" \
+    "$(printf '%s\n' "${a[@]}" | sort -g | sed -n 2p)" "$(printf '%s\n' "${b[@]}" | sort -g | sed -n 2p)"
+}
+
+echo "kv_hint against kv_solve on the same file (goal: at most 3 x), and kv_hint's peak memory"
+printf '  %-24s %-6s %10s %10s %6s %9s\n' puzzle size kv_hint kv_solve ratio 'peak KiB'
+worst_ratio=0
+worst_kib=0
+if [ -d "$corpus" ]; then
+  runs=(--warmup 5 --runs 30)
+  for puzzle in "$corpus"/*.anl; do
+    read -r r hint_time solve_time < <(three_rounds "$bin/kv_hint $puzzle" "$bin/kv_solve $puzzle solved.anl")
+    kib=$(peak_kib "$bin/kv_hint" "$puzzle")
+    worst_ratio=$(larger "$worst_ratio" "$r")
+    [ "$kib" -gt "$worst_kib" ] && worst_kib=$kib
+    size=$(od -An -tu1 -N2 "$puzzle" | awk '{ print $1 "x" $2 }')
+    printf '  %-24s %-6s %10s %10s %6s %9s\n' "$(basename "$puzzle" .anl)" "$size" \
+      "$(ms "$hint_time")" "$(ms "$solve_time")" "$r" "$kib"
+  done
+  echo "  corpus: largest ratio $worst_ratio, largest peak memory $worst_kib KiB"
+else
+  echo "  (no corpus at $corpus: its puzzles are left out)"
+fi
+echo
+
+inputs=()
+for per_mille in 300 500; do
+  for seed in 1 2 3; do
+    "$bin/kv_bench_puzzles" random "$seed" 40 44 "$per_mille" "random-0.$per_mille-$seed.anl"
+    inputs+=("random-0.$per_mille-$seed.anl")
+  done
+done
+"$bin/kv_bench_puzzles" random 1 40 44 700 random-0.700-1.anl
+"$bin/kv_bench_puzzles" random 24 40 44 560 look-ahead-0.560-24.anl
+inputs+=(random-0.700-1.anl look-ahead-0.560-24.anl)
+
+echo "Random 40 x 44 puzzles: wall times of the programs (medians of 5 runs), and kv_hint's stages"
+echo "timed alone (best of 3; goal: open cells and changes each under a second)"
+runs=(--warmup 1 --runs 5)
+printf '  %-24s %10s %10s %9s\n' puzzle kv_hint kv_solve 'peak KiB'
+for input in "${inputs[@]}"; do
+  read -r _ hint_time solve_time < <(three_rounds "$bin/kv_hint $input" "$bin/kv_solve $input solved.anl")
+  kib=$(peak_kib "$bin/kv_hint" "$input")
+  printf '  %-24s %10s %10s %9s\n' "${input%.anl}" "$(ms "$hint_time")" "$(ms "$solve_time")" "$kib"
+done
+"$bin/kv_bench_hint" "${inputs[@]}" | sed 's/^/  /'

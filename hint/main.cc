@@ -1,0 +1,85 @@
+// kv_hint: where a person solving a puzzle line by line gets stuck, which cells its clues leave
+// open, how hard it is, and which change of one cell of its picture makes it fair.
+#include "hint/hint.h"
+#include "hint/report.h"
+#include "platform/command_line.h"
+#include "platform/exit_status.h"
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "puzzle/name_messages.h"
+#include "puzzle/puzzle_format.h"
+#include "solve/search_pace.h"
+#include "solve/solver.h"
+
+namespace {
+// The puzzle is not fair (not one solution that line logic alone finds); a fair one ends with
+// kExitSuccess.
+constexpr int kExitNotFair = 1;
+
+// Work shorter than this shows no progress line at all; longer work rewrites it this often.
+constexpr std::uint64_t kProgressDelayMs = 1000;
+constexpr std::uint64_t kProgressIntervalMs = 250;
+
+// The solver's tables and learned clauses have fixed sizes, too large for the stack.
+kv::solve::Solver g_solver;
+kv::hint::HintSearch g_search(g_solver);
+
+// The end of a run that cannot go on: the message about `name` on standard output, then exit
+// status 255. Files still open are closed by the host.
+[[noreturn]] void fail(std::string_view opening, const kv::FileName& name) {
+  kv::write_name_message(kv::platform::standard_output(), opening, name);
+  kv::platform::exit_process(kv::kExitFailure);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace kv;
+  platform::start();
+  platform::StandardOutput& out = platform::standard_output();
+
+  // 1. The puzzle file name: the first word of the command tail, or the default.
+  std::array<FileName, 1> names;
+  take_names(platform::command_tail(argc, argv), names);
+  const FileName puzzle_name = name_or_default(names[0], kDefaultPuzzleName);
+
+  // 2. Open it.
+  platform::InputFile puzzle_file;
+  if (!puzzle_file.open(puzzle_name)) fail(kNoFile, puzzle_name);
+
+  // 3. Read the size and the clue lists; the cell grids behind them are never read.
+  Puzzle puzzle;
+  switch (read_clues(puzzle_file, puzzle)) {
+    case ClueReadOutcome::kRead:
+      break;
+    case ClueReadOutcome::kTooLarge:
+      fail(kTooLarge, puzzle_name);
+    case ClueReadOutcome::kCutShort:
+      fail(kCantRead, puzzle_name);
+  }
+  puzzle_file.close();
+
+  // 4. Search, then look for changes, answering a keyboard break between runs; on a terminal
+  //    long work shows how far it has come, and the line is blanked out again at the end.
+  g_search.start(puzzle);
+  const bool show_progress = platform::standard_output_is_terminal();
+  hint::HintProgressLine progress_line;
+  std::uint64_t next_progress_ms = platform::monotonic_milliseconds() + kProgressDelayMs;
+  while (g_search.run(solve::kWorkPerRun) == solve::SearchState::kSearching) {
+    platform::answer_pending_break();
+    if (!show_progress) continue;
+    const std::uint64_t now_ms = platform::monotonic_milliseconds();
+    if (now_ms < next_progress_ms) continue;
+    progress_line.show(g_search.progress(), out);
+    next_progress_ms = now_ms + kProgressIntervalMs;
+  }
+  progress_line.erase(out);
+
+  // 5. The listing with what is known of each cell, then the findings.
+  const hint::Findings& findings = g_search.findings();
+  hint::write_findings(puzzle, solve::check_clues(puzzle), findings, out);
+
+  // 6. Done: the status says whether the puzzle is fair, unless standard output failed.
+  if (!out.flush()) platform::exit_process(kExitFailure);
+  platform::exit_process(findings.grade == hint::Grade::kLineByLine ? kExitSuccess : kExitNotFair);
+}

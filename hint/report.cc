@@ -1,0 +1,135 @@
+#include "hint/report.h"
+
+#include <algorithm>
+#include <span>
+#include <string_view>
+
+#include "puzzle/listing.h"
+#include "solve/report.h"
+
+namespace kv::hint {
+namespace {
+
+void append(ListingLine& line, std::string_view text) {
+  line.append(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+bool write_count_line(std::string_view kind, unsigned count, unsigned cells, Output& out) {
+  ListingLine line;
+  append(line, kind);
+  line.append_number(count);
+  append(line, " of ");
+  line.append_number(cells);
+  append(line, " cells.");
+  line.end_line();
+  return out.write(line.bytes());
+}
+
+void append_cell(ListingLine& line, const CellChange& change) {
+  append(line, "row ");
+  line.append_number(change.row + 1u);
+  append(line, ", column ");
+  line.append_number(change.column + 1u);
+}
+
+}  // namespace
+
+bool write_findings(const Puzzle& puzzle, const solve::ClueCheck& check, const Findings& findings,
+                    Output& out) {
+  PictureArea picture;
+  picture.filled = findings.shown.filled;
+  picture.empty = findings.shown.empty;
+  if (!write_clue_sections(puzzle, picture, out)) return false;
+
+  if (findings.grade == Grade::kNoSolution) {
+    return solve::write_clue_check(puzzle, check, out) && out.write_line("No solution.");
+  }
+  if (!write_count_line("Line by line: ", findings.line_by_line, findings.cells, out)) {
+    return false;
+  }
+  const bool one_solution = findings.grade != Grade::kOpenCells;
+  if (one_solution && findings.line_by_line < findings.cells &&
+      !write_count_line("With look-ahead: ", findings.with_look_ahead, findings.cells, out)) {
+    return false;
+  }
+  ListingLine line;
+  switch (findings.grade) {
+    case Grade::kLineByLine:
+      return out.write_line("Grade: line by line.");
+    case Grade::kLookAhead:
+      if (!out.write_line("Grade: look-ahead.")) return false;
+      break;
+    case Grade::kGuessing:
+      if (!out.write_line("Grade: guessing.")) return false;
+      break;
+    case Grade::kOpenCells:
+      append(line, "More than one solution: ");
+      line.append_number(findings.open_cells);
+      append(line, " cells are open.");
+      line.end_line();
+      if (!out.write(line.bytes())) return false;
+      break;
+    case Grade::kNoSolution:
+      break;
+  }
+  for (std::size_t i = 0; i < findings.change_count; ++i) {
+    const CellChange& change = findings.changes[i];
+    line.clear();
+    append(line, change.fills ? "Filling " : "Emptying ");
+    append_cell(line, change);
+    append(line, " makes it fair.");
+    line.end_line();
+    if (!out.write(line.bytes())) return false;
+  }
+  if (!findings.pairs_tried) return true;
+  if (!out.write_line("No change of one cell makes it fair.")) return false;
+  for (std::size_t i = 0; i < findings.pair_count; ++i) {
+    line.clear();
+    append(line, "Changing ");
+    append_cell(line, findings.pairs[i][0]);
+    append(line, " and ");
+    append_cell(line, findings.pairs[i][1]);
+    append(line, " makes it fair.");
+    line.end_line();
+    if (!out.write(line.bytes())) return false;
+  }
+  return true;
+}
+
+bool HintProgressLine::show(const HintProgress& progress, Output& out) {
+  ListingLine line;
+  if (progress.trying_changes) {
+    append(line, "Trying changes: ");
+    line.append_number(progress.changes_tried);
+    append(line, " of ");
+    line.append_number(progress.changes_total);
+  } else {
+    append(line, "Searching: ");
+    line.append_number(progress.search.cells_settled);
+    append(line, " of ");
+    line.append_number(progress.search.cells_total);
+    append(line, " cells settled, ");
+    line.append_number(
+        static_cast<unsigned>(std::min<std::uint64_t>(progress.search.guesses, 4294967295u)));
+    append(line, " guesses, ");
+    line.append_number(
+        static_cast<unsigned>(std::min<std::uint64_t>(progress.search.conflicts, 4294967295u)));
+    append(line, " conflicts");
+  }
+  const std::size_t text_bytes = line.bytes().size();
+  while (line.bytes().size() < shown_bytes_) line.append(' ');
+  shown_bytes_ = std::max(shown_bytes_, text_bytes);
+  line.append('\r');
+  return out.write(line.bytes());
+}
+
+bool HintProgressLine::erase(Output& out) {
+  if (shown_bytes_ == 0) return true;
+  ListingLine blanks;
+  while (blanks.bytes().size() < shown_bytes_) blanks.append(' ');
+  blanks.append('\r');
+  shown_bytes_ = 0;
+  return out.write(blanks.bytes());
+}
+
+}  // namespace kv::hint

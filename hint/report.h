@@ -1,0 +1,34 @@
+// What kv_hint prints: the listing with what is known of each cell, the counts, the grade and the
+// changes found, and the progress line of a long search.
+#ifndef KELVO_HINT_REPORT_H_
+#define KELVO_HINT_REPORT_H_
+
+#include <cstddef>
+
+#include "hint/hint.h"
+#include "platform/stream.h"
+#include "puzzle/puzzle_format.h"
+#include "solve/solver.h"
+
+namespace kv::hint {
+
+// The listing's clue sections, each row line's picture area showing the cells known; then the
+// lines of the findings. With no solution, the clue check's lines stand right before the verdict.
+// False when a write failed.
+bool write_findings(const Puzzle& puzzle, const solve::ClueCheck& check, const Findings& findings,
+                    Output& out);
+
+// The progress line on a terminal: kv_solve's line while the search runs, then the changes tried.
+// Each overwrites the one before, and erase() blanks it out before the findings are printed.
+class HintProgressLine {
+ public:
+  bool show(const HintProgress& progress, Output& out);
+  bool erase(Output& out);
+
+ private:
+  std::size_t shown_bytes_ = 0;  // the longest line shown so far, which blanks must cover
+};
+
+}  // namespace kv::hint
+
+#endif  // KELVO_HINT_REPORT_H_
