@@ -305,7 +305,20 @@ row_or_once() {
 }
 # A time column: the seconds of a finished run, or "> LIMIT s" for one cut off.
 time_column() { if [ "$2" = cut ]; then echo "> $3 s"; else ms "$1"; fi; }
-ratio_column() { if [ "$2" = cut ]; then echo "<$(ratio "$1" "$3")"; else ratio "$1" "$3"; fi; }
+# The ratio of kv_solve's seconds to another's, given both verdicts: "<" when the other was cut
+# off, ">" when kv_solve was, "-" when both were.
+ratio_column() {
+  local seconds=$1 other_verdict=$2 other_seconds=$3 own_verdict=$4
+  if [ "$own_verdict" = cut ] && [ "$other_verdict" = cut ]; then
+    echo '-'
+  elif [ "$other_verdict" = cut ]; then
+    echo "<$(ratio "$seconds" "$other_seconds")"
+  elif [ "$own_verdict" = cut ]; then
+    echo ">$(ratio "$seconds" "$other_seconds")"
+  else
+    ratio "$seconds" "$other_seconds"
+  fi
+}
 
 # pbnsolve, built from its public source in a folder of the bench's own, when the source is there.
 peer=''
@@ -356,7 +369,8 @@ echo "kv_solve against CaDiCaL, two solves for uniqueness (goal: at most 0.5 x C
 echo "and against pbnsolve -b -u (goal: no slower); on the corpus also against kv_show printing the"
 echo "same file (goal: within 1.5 x; the middle ratio of five rounds). Medians of hyperfine runs; a"
 echo "run that took more than $((timed_once_ms / 1000)) s is timed once; CaDiCaL and pbnsolve are cut off after"
-echo "$sat_limit_s s, kv_solve after $solve_limit_s s. Each run of kv_solve writes a new file of solutions."
+echo "$sat_limit_s s, kv_solve after $solve_limit_s s (no verdict to compare then). Each run of kv_solve"
+echo "writes a new file of solutions."
 printf '  %-24s %-6s %-7s %10s %11s %6s %11s %6s %9s %6s %8s\n' puzzle size verdict kv_solve \
   CaDiCaL ratio pbnsolve ratio kv_show ratio 'peak KiB'
 agree=0
@@ -383,7 +397,7 @@ for input in "${inputs[@]}"; do
   for other in "CaDiCaL $sat_verdict" "pbnsolve $peer_verdict"; do
     [ -n "$peer" ] || [ "${other% *}" = CaDiCaL ] || continue
     if [ "${other#* }" = cut ] || [ "$verdict" = cut ]; then
-      echo "  (${other% *} or kv_solve cut off on $name: no verdict to compare)"
+      continue
     elif [ "$verdict" = "${other#* }" ]; then
       agree=$((agree + 1))
     else
@@ -423,15 +437,13 @@ for input in "${inputs[@]}"; do
   peer_time=$(row_or_once "$peer_row" "$peer_ms")
   solve_column=$(time_column "$solve_time" "$verdict" "$solve_limit_s")
   sat_column=$(time_column "$sat_time" "$sat_verdict" "$sat_limit_s")
-  sat_ratio=$(ratio_column "$solve_time" "$sat_verdict" "$sat_time")
-  if [ "$verdict" = cut ]; then sat_ratio=">$(ratio "$solve_time" "$sat_time")"; fi
+  sat_ratio=$(ratio_column "$solve_time" "$sat_verdict" "$sat_time" "$verdict")
   [ "$verdict" = cut ] || [ "$sat_verdict" = cut ] || worst_sat=$(larger "$worst_sat" "$sat_ratio")
   peer_column='-'
   peer_ratio='-'
   if [ -n "$peer" ]; then
     peer_column=$(time_column "$peer_time" "$peer_verdict" "$peer_limit_s")
-    peer_ratio=$(ratio_column "$solve_time" "$peer_verdict" "$peer_time")
-    if [ "$verdict" = cut ]; then peer_ratio=">$(ratio "$solve_time" "$peer_time")"; fi
+    peer_ratio=$(ratio_column "$solve_time" "$peer_verdict" "$peer_time" "$verdict")
     [ "$verdict" = cut ] || [ "$peer_verdict" = cut ] || worst_peer=$(larger "$worst_peer" "$peer_ratio")
   fi
   # Against kv_show: both programs run directly (no shell), standard output into /dev/null, in
