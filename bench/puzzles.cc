@@ -9,8 +9,19 @@
 //       a line solved each) among those it settled within MAX_WORK and that line logic leaves
 //       open, as PREFIX1.anl, PREFIX2.anl, ...; prints each file's seed, density, verdict and work.
 //       The work bound keeps the search for them short, and the same on every machine.
+//   kv_bench_puzzles family NAME COLUMNS ROWS FILE
+//       a puzzle of a structured family, by NAME (cell (r, c) from 0):
+//         stripes-A-B-P-Q   filled when (A r + B c) mod P < Q: periodic diagonal stripes
+//         checker-S         a checkerboard of S x S squares
+//         diagonals-P       filled when (r + c) or (r - c) is a multiple of P: crossing diagonals
+//         random-SEED-PER_MILLE   the random puzzle of `random`
+//         swapped-NAME      NAME with two unequal neighbouring clue numbers of one row swapped,
+//                           the row nearest the middle that has them: most often no solution
 //   kv_bench_puzzles cnf PUZZLE FILE
 //       the puzzle as CNF in DIMACS form (below); the first line is "c cells N"
+//   kv_bench_puzzles mk PUZZLE FILE
+//       the clue lists as plain text: "ROWS COLUMNS", a line of numbers per row, "#", a line per
+//       column (0 for a line with no block), the form the peer solver pbnsolve reads as .mk
 //   kv_bench_puzzles time PUZZLE...
 //   kv_bench_puzzles time-random COLUMNS ROWS PER_MILLE FIRST_SEED COUNT SECONDS
 //       times the solver alone on each puzzle, in slices as kv_solve runs it, for measuring by hand
@@ -66,6 +77,90 @@ int write_random(std::uint64_t seed, std::uint64_t columns, std::uint64_t rows,
                                                 static_cast<std::uint8_t>(rows),
                                                 static_cast<unsigned>(per_mille));
   return write_puzzle(made.puzzle, name) ? 0 : 1;
+}
+
+// ---- Structured families ----
+
+// The numbers of `text` between '-', after `skip` words; false unless there are `count` of them.
+bool parse_words(std::string_view text, std::size_t skip, std::size_t count,
+                 std::vector<std::uint64_t>& numbers) {
+  numbers.clear();
+  std::size_t word = 0;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('-'), text.size());
+    std::uint64_t number = 0;
+    if (word >= skip) {
+      if (!parse(text.substr(0, end), number)) return false;
+      numbers.push_back(number);
+    }
+    ++word;
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  return numbers.size() == count;
+}
+
+// Swaps two unequal neighbouring numbers in the row nearest the middle that has them.
+bool swap_blocks(Puzzle& puzzle) {
+  for (unsigned distance = 0; distance <= puzzle.rows; ++distance) {
+    for (const int sign : {-1, 1}) {
+      const int r = puzzle.rows / 2 + sign * static_cast<int>(distance);
+      if (r < 0 || r >= puzzle.rows) continue;
+      kv::RowClueList& list = puzzle.row_clues[static_cast<std::size_t>(r)];
+      for (std::size_t i = 0; i + 1 < list.count; ++i) {
+        if (list.clues[i] != 0 && list.clues[i + 1] != 0 && list.clues[i] != list.clues[i + 1]) {
+          std::swap(list.clues[i], list.clues[i + 1]);
+          return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
+bool family_puzzle(std::string_view name, std::uint64_t columns, std::uint64_t rows,
+                   Puzzle& puzzle) {
+  if (columns > kv::kMaxColumns || rows > kv::kMaxRows) return false;
+  const auto width = static_cast<std::uint8_t>(columns);
+  const auto height = static_cast<std::uint8_t>(rows);
+  constexpr std::string_view kSwapped = "swapped-";
+  if (name.starts_with(kSwapped)) {
+    return family_puzzle(name.substr(kSwapped.size()), columns, rows, puzzle) &&
+           swap_blocks(puzzle);
+  }
+  std::vector<std::uint64_t> n;
+  if (name.starts_with("random-") && parse_words(name, 1, 2, n) && n[1] <= 1000) {
+    puzzle =
+        kv::test_kit::random_puzzle(n[0], width, height, static_cast<unsigned>(n[1])).puzzle;
+    return true;
+  }
+  kv::solve::Grid grid;
+  auto draw = [&](auto cell_filled) {
+    for (std::uint64_t r = 0; r < rows; ++r) {
+      for (std::uint64_t c = 0; c < columns; ++c) grid.set(r, c, cell_filled(r, c));
+    }
+    puzzle = kv::solve::clues_of(grid, width, height);
+    return true;
+  };
+  if (name.starts_with("stripes-") && parse_words(name, 1, 4, n) && n[2] > 0) {
+    return draw(
+        [&](std::uint64_t r, std::uint64_t c) { return (n[0] * r + n[1] * c) % n[2] < n[3]; });
+  }
+  if (name.starts_with("checker-") && parse_words(name, 1, 1, n) && n[0] > 0) {
+    return draw([&](std::uint64_t r, std::uint64_t c) { return (r / n[0] + c / n[0]) % 2 == 0; });
+  }
+  if (name.starts_with("diagonals-") && parse_words(name, 1, 1, n) && n[0] > 0) {
+    return draw([&](std::uint64_t r, std::uint64_t c) {
+      return (r + c) % n[0] == 0 || (r + n[0] * columns - c) % n[0] == 0;
+    });
+  }
+  return false;
+}
+
+int write_family(std::string_view name, std::uint64_t columns, std::uint64_t rows,
+                 const FileName& file) {
+  Puzzle puzzle;
+  if (!family_puzzle(name, columns, rows, puzzle)) return 2;
+  return write_puzzle(puzzle, file) ? 0 : 1;
 }
 
 std::string_view verdict_name(kv::solve::Verdict verdict) {
@@ -285,6 +380,28 @@ int time_random(std::uint64_t columns, std::uint64_t rows, std::uint64_t per_mil
   return 0;
 }
 
+int write_mk(const FileName& puzzle_name, const FileName& mk_name) {
+  Puzzle puzzle;
+  if (!read_puzzle(puzzle_name, puzzle)) return 1;
+  std::string text = std::to_string(puzzle.rows) + ' ' + std::to_string(puzzle.columns) + '\n';
+  auto add_line = [&text](std::span<const std::uint8_t> numbers) {
+    std::string line;
+    for (const std::uint8_t number : numbers) {
+      if (number == 0) continue;
+      if (!line.empty()) line += ' ';
+      line += std::to_string(number);
+    }
+    text += (line.empty() ? "0" : line) + '\n';
+  };
+  for (unsigned r = 0; r < puzzle.rows; ++r) add_line(puzzle.row_clues[r].numbers());
+  text += "#\n";
+  for (unsigned c = 0; c < puzzle.columns; ++c) add_line(puzzle.column_clues[c].numbers());
+  kv::platform::OutputFile out;
+  if (!out.create(mk_name)) return 1;
+  const bool written = out.write(text);
+  return out.close() && written ? 0 : 1;
+}
+
 int write_cnf(const FileName& puzzle_name, const FileName& cnf_name) {
   Puzzle puzzle;
   if (!read_puzzle(puzzle_name, puzzle)) return 1;
@@ -319,7 +436,12 @@ int main(int argc, char** argv) {
       parse(args[2], numbers[1]) && parse(args[3], numbers[2])) {
     return write_hard(numbers[0], numbers[1], numbers[2], args[4]);
   }
+  if (args.size() == 5 && args[0] == "family" && parse(args[2], numbers[0]) &&
+      parse(args[3], numbers[1])) {
+    return write_family(args[1], numbers[0], numbers[1], FileName(args[4]));
+  }
   if (args.size() == 3 && args[0] == "cnf") return write_cnf(FileName(args[1]), FileName(args[2]));
+  if (args.size() == 3 && args[0] == "mk") return write_mk(FileName(args[1]), FileName(args[2]));
   if (args.size() >= 2 && args[0] == "time") return time_files(std::span(args).subspan(1));
   std::array<std::uint64_t, 6> limits{};
   if (args.size() == 7 && args[0] == "time-random" && parse(args[1], limits[0]) &&
@@ -331,7 +453,9 @@ int main(int argc, char** argv) {
   std::fputs(
       "usage: kv_bench_puzzles random SEED COLUMNS ROWS PER_MILLE FILE\n"
       "       kv_bench_puzzles hard COUNT TRIES MAX_WORK PREFIX\n"
+      "       kv_bench_puzzles family NAME COLUMNS ROWS FILE\n"
       "       kv_bench_puzzles cnf PUZZLE FILE\n"
+      "       kv_bench_puzzles mk PUZZLE FILE\n"
       "       kv_bench_puzzles time PUZZLE...\n"
       "       kv_bench_puzzles time-random COLUMNS ROWS PER_MILLE FIRST_SEED COUNT SECONDS\n",
       stderr);

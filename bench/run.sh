@@ -17,8 +17,13 @@
 #   that excludes the first solution), the two solves timed together: on every puzzle of
 #   ../shared/corpus (there also against kv_show printing the same file), on random 40 x 44 puzzles
 #   at densities 0.3, 0.5 and 0.7, and on hard cases (random 40 x 44 puzzles that line logic
-#   leaves open, the ones that took kv_solve the most work of those tried); kv_solve's peak
+#   leaves open, the ones that took kv_solve the most work of those tried), and on structured
+#   40 x 44 families (kv_bench_puzzles family: periodic diagonal stripes, checkerboards, crossing
+#   diagonals, and puzzles made unsolvable by two clue numbers of a row swapped); kv_solve's peak
 #   memory on each; and whether CaDiCaL's verdicts (none / one / more) agree with kv_solve's.
+#   Beside CaDiCaL, the peer solver pbnsolve with its uniqueness check (-b -u) on the same clues,
+#   when its public source is in ../shared/peers/pbnsolve beside the clone: the bench builds it
+#   in its temporary folder (it needs libxml2-dev) and runs it as a program, nothing more.
 #
 # Needs a normal build (cmake --preset default && cmake --build --preset default), hyperfine,
 # GNU time as /usr/bin/time, a C compiler as cc and CaDiCaL: Debian's packages hyperfine, time,
@@ -28,13 +33,15 @@
 # round. The machine should be otherwise idle. Every
 # output file is removed before each run, so that no run pays for truncating the last one's.
 #
-# Usage: bash bench/run.sh [BIN_DIR [CORPUS_DIR]]
+# Usage: bash bench/run.sh [BIN_DIR [CORPUS_DIR [PEERS_DIR]]]
 #   BIN_DIR: where the programs are, default build/bin; CORPUS_DIR: the real puzzles, default
-#   ../shared/corpus beside the clone (left out when it is not there)
+#   ../shared/corpus beside the clone (left out when it is not there); PEERS_DIR: the peers'
+#   sources, default ../shared/peers (pbnsolve is left out when it is not there)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${1:-$root/build/bin}
 corpus=${2:-$root/../shared/corpus}
+peers=${3:-$root/../shared/peers}
 
 missing=()
 command -v hyperfine >/dev/null || missing+=(hyperfine)
@@ -208,10 +215,15 @@ for run in kv_show 'kv_make, into /dev/null' 'kv_widen, into /dev/null' \
 done
 echo
 
-# ---- kv_solve against CaDiCaL ----
+# ---- kv_solve against CaDiCaL and pbnsolve ----
 
-# CaDiCaL's two solves of one puzzle are cut off after this: the benchmark should end in minutes.
+# CaDiCaL's two solves of one puzzle, and pbnsolve's run, are cut off after this, and kv_solve
+# after solve_limit_s: the benchmark should end in minutes. A run longer than timed_once_ms is
+# timed once, not by hyperfine.
 sat_limit_s=10
+peer_limit_s=10
+solve_limit_s=30
+timed_once_ms=2000
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # The verdict of a CNF that kv_bench_puzzles cnf wrote, found as CaDiCaL is timed: none, one or
 # more, or "cut" when a solve ran past the limit. Writes CNF.second.cnf, the CNF with a clause
@@ -249,15 +261,79 @@ cadical_verdict() {
     *) echo "cadical failed on ${cnf%.cnf}.second.cnf (status $status)" >&2; exit 1 ;;
   esac
 }
-# kv_solve's verdict in the same words.
+# kv_solve's verdict in the same words, or "cut"; the milliseconds it took into solve_ms and its
+# peak memory into solve_kib.
 solve_verdict() {
-  case $("$bin/kv_solve" "$1" solved.anl | tail -n 1 | tr -d '\r') in
+  local status=0 started
+  started=$(now_ms)
+  /usr/bin/time -f %M -o peak.txt timeout "$solve_limit_s" "$bin/kv_solve" "$1" solved.anl \
+    >verdict.txt 2>/dev/null || status=$?
+  echo $(($(now_ms) - started)) >solve_ms
+  tail -n 1 peak.txt >solve_kib
+  if [ "$status" -eq 124 ]; then
+    echo cut
+    return
+  fi
+  case $(tail -n 1 verdict.txt | tr -d '\r') in
     'No solution.') echo none ;;
     'One solution, '*) echo one ;;
     'More than one solution.') echo more ;;
     *) echo '?' ;;
   esac
 }
+# pbnsolve's verdict on a .mk file in the same words, or "cut"; the milliseconds into peer_ms.
+peer_verdict() {
+  local status=0 started said
+  started=$(now_ms)
+  said=$(timeout "$peer_limit_s" "$peer" -b -u "$1" 2>/dev/null) || status=$?
+  echo $(($(now_ms) - started)) >peer_ms
+  if [ "$status" -eq 124 ]; then
+    echo cut
+    return
+  fi
+  case $said in
+    *contradiction*) echo none ;;
+    *multiple*) echo more ;;
+    *unique*) echo one ;;
+    *) echo '?' ;;
+  esac
+}
+# The median seconds of row ROW of solve.csv, or, with ROW 0, the milliseconds MS of a run timed
+# once, in seconds.
+row_or_once() {
+  if [ "$1" -gt 0 ]; then median solve.csv "$1"; else awk -v ms="$2" 'BEGIN { print ms / 1000 }'; fi
+}
+# A time column: the seconds of a finished run, or "> LIMIT s" for one cut off.
+time_column() { if [ "$2" = cut ]; then echo "> $3 s"; else ms "$1"; fi; }
+# The ratio of kv_solve's seconds to another's, given both verdicts: "<" when the other was cut
+# off, ">" when kv_solve was, "-" when both were.
+ratio_column() {
+  local seconds=$1 other_verdict=$2 other_seconds=$3 own_verdict=$4
+  if [ "$own_verdict" = cut ] && [ "$other_verdict" = cut ]; then
+    echo '-'
+  elif [ "$other_verdict" = cut ]; then
+    echo "<$(ratio "$seconds" "$other_seconds")"
+  elif [ "$own_verdict" = cut ]; then
+    echo ">$(ratio "$seconds" "$other_seconds")"
+  else
+    ratio "$seconds" "$other_seconds"
+  fi
+}
+
+# pbnsolve, built from its public source in a folder of the bench's own, when the source is there.
+peer=''
+if [ -d "$peers/pbnsolve/src" ]; then
+  cp -r "$peers/pbnsolve/src" pbnsolve
+  rm -f pbnsolve/pbnsolve pbnsolve/*.o
+  if make -C pbnsolve pbnsolve >pbnsolve.log 2>&1; then
+    peer=$work/pbnsolve/pbnsolve
+  else
+    echo "(pbnsolve did not build, see below: it is left out; it needs cc, make and libxml2-dev)"
+    tail -n 5 pbnsolve.log
+  fi
+else
+  echo "(no pbnsolve source at $peers/pbnsolve: it is left out)"
+fi
 larger() { awk -v a="$1" -v b="$2" 'BEGIN { print (b > a ? b : a) }'; }
 
 mkdir solve
@@ -280,18 +356,27 @@ echo "Hard cases: of 12 random 40 x 44 puzzles, the 3 that took kv_solve the mos
 echo "8,000,000 units (about 2 s here), of those line logic leaves open:"
 "$bin/kv_bench_puzzles" hard 3 12 8000000 solve/hard- | sed 's/^/  /'
 inputs+=(solve/hard-*.anl)
+for family in stripes-1-1-5-2 stripes-1-1-7-3 stripes-1-2-7-3 stripes-2-1-6-2 stripes-1-3-8-3 \
+  stripes-1-1-9-4 checker-3 checker-5 diagonals-7 diagonals-11 swapped-random-1-500 \
+  swapped-random-2-400 swapped-random-3-450 swapped-random-5-500; do
+  "$bin/kv_bench_puzzles" family "$family" 40 44 "solve/$family.anl"
+  inputs+=("solve/$family.anl")
+done
 sync
 
 echo
-echo "kv_solve against CaDiCaL, two solves for uniqueness (goal: at most 0.5 x CaDiCaL's time);"
-echo "on the corpus also against kv_show printing the same file (goal: within 1.5 x; the middle"
-echo "ratio of five rounds). Medians of hyperfine runs; a CaDiCaL that took more than 2 s is timed"
-echo "once, and cut off after $sat_limit_s s. Each run of kv_solve writes a new file of solutions."
-printf '  %-24s %-6s %-7s %10s %11s %6s %9s %6s %8s\n' puzzle size verdict kv_solve CaDiCaL ratio \
-  kv_show ratio 'peak KiB'
+echo "kv_solve against CaDiCaL, two solves for uniqueness (goal: at most 0.5 x CaDiCaL's time),"
+echo "and against pbnsolve -b -u (goal: no slower); on the corpus also against kv_show printing the"
+echo "same file (goal: within 1.5 x; the middle ratio of five rounds). Medians of hyperfine runs; a"
+echo "run that took more than $((timed_once_ms / 1000)) s is timed once; CaDiCaL and pbnsolve are cut off after"
+echo "$sat_limit_s s, kv_solve after $solve_limit_s s (no verdict to compare then). Each run of kv_solve"
+echo "writes a new file of solutions."
+printf '  %-24s %-6s %-7s %10s %11s %6s %11s %6s %9s %6s %8s\n' puzzle size verdict kv_solve \
+  CaDiCaL ratio pbnsolve ratio kv_show ratio 'peak KiB'
 agree=0
 disagree=0
 worst_sat=0
+worst_peer=0
 worst_show=0
 worst_kib=0
 for input in "${inputs[@]}"; do
@@ -299,45 +384,67 @@ for input in "${inputs[@]}"; do
   cnf=solve/$name.cnf
   "$bin/kv_bench_puzzles" cnf "$input" "$cnf"
   verdict=$(solve_verdict "$input")
+  solve_ms=$(cat solve_ms)
   sat_verdict=$(cadical_verdict "$cnf")
   sat_ms=$(cat sat_ms)
-  if [ "$sat_verdict" = cut ]; then
-    echo "  (CaDiCaL cut off on $name after $sat_limit_s s: no verdict to compare)"
-  elif [ "$verdict" = "$sat_verdict" ]; then
-    agree=$((agree + 1))
-  else
-    disagree=$((disagree + 1))
-    echo "  DISAGREE on $name: kv_solve $verdict, CaDiCaL $sat_verdict"
+  peer_verdict=cut
+  peer_ms=0
+  if [ -n "$peer" ]; then
+    "$bin/kv_bench_puzzles" mk "$input" "solve/$name.mk"
+    peer_verdict=$(peer_verdict "solve/$name.mk")
+    peer_ms=$(cat peer_ms)
   fi
-  commands=("'$bin/kv_solve' $input solved.anl >/dev/null")
-  runs=(--warmup 1 --runs 5)
-  case $name in corpus-*) runs=(--warmup 3 --runs 20) ;; esac
-  sat_timed=0
-  if [ "$sat_verdict" != cut ] && [ "$sat_ms" -le 2000 ]; then
+  for other in "CaDiCaL $sat_verdict" "pbnsolve $peer_verdict"; do
+    [ -n "$peer" ] || [ "${other% *}" = CaDiCaL ] || continue
+    if [ "${other#* }" = cut ] || [ "$verdict" = cut ]; then
+      continue
+    elif [ "$verdict" = "${other#* }" ]; then
+      agree=$((agree + 1))
+    else
+      disagree=$((disagree + 1))
+      echo "  DISAGREE on $name: kv_solve $verdict, ${other% *} ${other#* }"
+    fi
+  done
+  # The runs short enough for hyperfine, each with its row in the export.
+  commands=()
+  solve_row=0
+  sat_row=0
+  peer_row=0
+  if [ "$verdict" != cut ] && [ "$solve_ms" -le "$timed_once_ms" ]; then
+    commands+=("'$bin/kv_solve' $input solved.anl >/dev/null")
+    solve_row=${#commands[@]}
+  fi
+  if [ "$sat_verdict" != cut ] && [ "$sat_ms" -le "$timed_once_ms" ]; then
     # Run as a user would run it: the second solve only when the first found a solution.
     sat_command="cadical -q $cnf >/dev/null"
     [ "$sat_verdict" = none ] || sat_command="$sat_command; cadical -q ${cnf%.cnf}.second.cnf >/dev/null"
     commands+=("$sat_command")
-    sat_timed=1
+    sat_row=${#commands[@]}
   fi
-  if ! hyperfine --style none -i "${runs[@]}" --prepare 'rm -f solved.anl' \
-    --export-csv solve.csv "${commands[@]}" >/dev/null 2>solve.log; then
+  if [ -n "$peer" ] && [ "$peer_verdict" != cut ] && [ "$peer_ms" -le "$timed_once_ms" ]; then
+    commands+=("'$peer' -b -u solve/$name.mk >/dev/null")
+    peer_row=${#commands[@]}
+  fi
+  runs=(--warmup 1 --runs 5)
+  case $name in corpus-*) runs=(--warmup 3 --runs 20) ;; esac
+  if [ ${#commands[@]} -gt 0 ] && ! hyperfine --style none -i "${runs[@]}" \
+    --prepare 'rm -f solved.anl' --export-csv solve.csv "${commands[@]}" >/dev/null 2>solve.log; then
     cat solve.log
     exit 1
   fi
-  solve_time=$(median solve.csv 1)
-  if [ "$sat_timed" -eq 1 ]; then
-    sat_time=$(median solve.csv 2)
-  else
-    sat_time=$(awk -v ms="$sat_ms" 'BEGIN { print ms / 1000 }')
-  fi
-  sat_column=$(ms "$sat_time")
-  sat_ratio=$(ratio "$solve_time" "$sat_time")
-  if [ "$sat_verdict" = cut ]; then
-    sat_column="> ${sat_limit_s} s"
-    sat_ratio="<$sat_ratio"
-  else
-    worst_sat=$(larger "$worst_sat" "$sat_ratio")
+  solve_time=$(row_or_once "$solve_row" "$solve_ms")
+  sat_time=$(row_or_once "$sat_row" "$sat_ms")
+  peer_time=$(row_or_once "$peer_row" "$peer_ms")
+  solve_column=$(time_column "$solve_time" "$verdict" "$solve_limit_s")
+  sat_column=$(time_column "$sat_time" "$sat_verdict" "$sat_limit_s")
+  sat_ratio=$(ratio_column "$solve_time" "$sat_verdict" "$sat_time" "$verdict")
+  [ "$verdict" = cut ] || [ "$sat_verdict" = cut ] || worst_sat=$(larger "$worst_sat" "$sat_ratio")
+  peer_column='-'
+  peer_ratio='-'
+  if [ -n "$peer" ]; then
+    peer_column=$(time_column "$peer_time" "$peer_verdict" "$peer_limit_s")
+    peer_ratio=$(ratio_column "$solve_time" "$peer_verdict" "$peer_time" "$verdict")
+    [ "$verdict" = cut ] || [ "$peer_verdict" = cut ] || worst_peer=$(larger "$worst_peer" "$peer_ratio")
   fi
   # Against kv_show: both programs run directly (no shell), standard output into /dev/null, in
   # five rounds whose middle ratio counts, since each run takes about a millisecond.
@@ -352,18 +459,24 @@ for input in "${inputs[@]}"; do
       worst_show=$(larger "$worst_show" "$show_ratio")
       ;;
   esac
-  kib=$(peak_kib /dev/null "$bin/kv_solve" "$input" solved.anl || true)
+  if [ "$solve_row" -gt 0 ]; then
+    kib=$(peak_kib /dev/null "$bin/kv_solve" "$input" solved.anl || true)
+  else
+    kib=$(cat solve_kib)
+  fi
   [ "$kib" -gt "$worst_kib" ] && worst_kib=$kib
   size=$(od -An -tu1 -N2 "$input" | awk '{ print $1 "x" $2 }')
-  printf '  %-24s %-6s %-7s %10s %11s %6s %9s %6s %8s\n' "${name#corpus-}" "$size" "$verdict" \
-    "$(ms "$solve_time")" "$sat_column" "$sat_ratio" "$show_column" "$show_ratio" "$kib"
+  printf '  %-24s %-6s %-7s %10s %11s %6s %11s %6s %9s %6s %8s\n' "${name#corpus-}" "$size" \
+    "$verdict" "$solve_column" "$sat_column" "$sat_ratio" "$peer_column" "$peer_ratio" \
+    "$show_column" "$show_ratio" "$kib"
 done
-echo "  largest ratio to CaDiCaL $worst_sat (where it finished), to kv_show $worst_show;" \
+echo "  largest ratio to CaDiCaL $worst_sat, to pbnsolve $worst_peer (where both finished), to" \
+  "kv_show $worst_show;" \
   "largest peak memory $worst_kib KiB"
 if [ "$disagree" -eq 0 ]; then
-  echo "  the SAT encoding agrees: CaDiCaL's verdicts equal kv_solve's on all $agree puzzles it finished"
+  echo "  the verdicts agree: CaDiCaL's and pbnsolve's equal kv_solve's in all $agree runs that finished"
 else
-  echo "  the verdicts DISAGREE on $disagree of $((agree + disagree)) puzzles"
+  echo "  the verdicts DISAGREE in $disagree of $((agree + disagree)) runs"
 fi
 
 # ---- kv_hint, beside kv_solve ----

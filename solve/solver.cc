@@ -10,14 +10,97 @@ namespace {
 constexpr std::uint8_t kFilled = 1;
 constexpr std::uint8_t kEmpty = 2;
 
-// Clause layout in the arena.
+// ---- Literals ----
+
+constexpr std::uint32_t literal_of(std::uint32_t cell, bool filled) { return 2 * cell + !filled; }
+constexpr std::uint32_t cell_of(std::uint32_t literal) { return literal >> 1; }
+constexpr std::uint32_t negation_of(std::uint32_t literal) { return literal ^ 1; }
+constexpr bool says_filled(std::uint32_t literal) { return (literal & 1) == 0; }
+// The value a literal gives its cell when it is true.
+constexpr std::uint8_t value_said_by(std::uint32_t literal) {
+  return says_filled(literal) ? kFilled : kEmpty;
+}
+
+// ---- Reasons ----
+
+// A cell settled by a line has as its reason the line and the trail size when the line was solved,
+// packed in one word with its top bit set: clause offsets stay below that bit, and kNone (every
+// bit set) is no line reason that can occur.
+struct LineReason {
+  std::uint32_t line = 0;
+  std::uint32_t trail_limit = 0;
+};
+constexpr std::uint32_t kLineReasonBit = std::uint32_t{1} << 31;
+constexpr std::uint32_t kLineShift = 16;
+constexpr std::uint32_t kTrailLimitMask = (std::uint32_t{1} << kLineShift) - 1;
+constexpr std::uint32_t kLineMask = 0x7F;
+static_assert(kMaxCells <= kTrailLimitMask);  // a trail limit is at most kMaxCells
+static_assert(kMaxLines <= kLineMask + 1);
+
+constexpr std::uint32_t pack_line_reason(LineReason reason) {
+  return kLineReasonBit | reason.line << kLineShift | reason.trail_limit;
+}
+constexpr bool is_line_reason(std::uint32_t reason) { return (reason & kLineReasonBit) != 0; }
+constexpr LineReason unpack_line_reason(std::uint32_t reason) {
+  return {(reason >> kLineShift) & kLineMask, reason & kTrailLimitMask};
+}
+static_assert(unpack_line_reason(pack_line_reason({83, 1760})).line == 83);
+static_assert(unpack_line_reason(pack_line_reason({83, 1760})).trail_limit == 1760);
+
+// ---- Clauses ----
+
+// Clause layout in the arena: {size, flags, next clause watching literal 0, next clause watching
+// literal 1, literals...}. The flags hold two marks above the count of levels among its literals
+// (its LBD, capped at 16 bits).
 constexpr std::uint32_t kSizeWord = 0;
 constexpr std::uint32_t kFlagsWord = 1;
-constexpr std::uint32_t kNextWord = 2;  // and 3: the next clause watching literal 0 (and 1)
+constexpr std::uint32_t kNextWord = 2;  // and 3
 constexpr std::uint32_t kLiteralsWord = 4;
 constexpr std::uint32_t kKeepFlag = 1u << 31;  // a solution's blocking clause: never dropped
 constexpr std::uint32_t kUsedFlag = 1u << 30;  // took part in a conflict since the last reduction
 constexpr std::uint32_t kLbdMask = 0xFFFF;
+static_assert((kLbdMask & (kKeepFlag | kUsedFlag)) == 0);
+
+// Reductions sort the droppable clauses by their LBD into this many buckets (the last one for all
+// the larger counts), and keep the glue clauses, those over at most kGlueLevels levels, unless
+// they drop everything.
+constexpr std::uint32_t kLbdBuckets = 64;
+constexpr std::uint32_t kGlueLevels = 2;
+
+// Words enough for the next learned clause and a blocking one; when the arena has no more room
+// than that, the search restarts and reduces.
+constexpr std::uint32_t kArenaReserve = 4 * kMaxCells;
+static_assert(kArenaReserve >= 2 * (kLiteralsWord + kMaxCells));
+
+// One clause in the arena, seen through its first word.
+class ClauseView {
+ public:
+  explicit ClauseView(std::uint32_t* words) : words_(words) {}
+
+  std::uint32_t size() const { return words_[kSizeWord]; }
+  std::uint32_t words() const { return kLiteralsWord + size(); }  // all of it, in the arena
+  std::uint32_t* literals() const { return words_ + kLiteralsWord; }
+  std::uint32_t literal(std::uint32_t i) const { return words_[kLiteralsWord + i]; }
+  // The link to the next clause watching literal 0 or literal 1 of this one.
+  std::uint32_t& next_watcher(std::uint32_t watch) const { return words_[kNextWord + watch]; }
+
+  void set_header(std::uint32_t size, std::uint32_t flags) const {
+    words_[kSizeWord] = size;
+    words_[kFlagsWord] = flags;
+  }
+  bool kept_for_good() const { return (words_[kFlagsWord] & kKeepFlag) != 0; }
+  bool used() const { return (words_[kFlagsWord] & kUsedFlag) != 0; }
+  void mark_used() const { words_[kFlagsWord] |= kUsedFlag; }
+  void clear_used() const { words_[kFlagsWord] &= ~kUsedFlag; }
+  std::uint32_t lbd_bucket() const {
+    return std::min(words_[kFlagsWord] & kLbdMask, kLbdBuckets - 1);
+  }
+
+ private:
+  std::uint32_t* words_;
+};
+
+// ---- Search constants ----
 
 // Learned clauses are dropped down to half once there are this many, and then some more.
 constexpr std::uint32_t kFirstReduceLimit = 2000;
@@ -26,8 +109,6 @@ constexpr std::uint32_t kRestartUnit = 1000;  // conflicts, times the Luby seque
 constexpr double kActivityDecay = 0.9;
 // How much search_for_other() raises the activity of each cell it asks about, in bumps.
 constexpr std::uint32_t kOtherCellBumps = 10;
-
-constexpr std::uint32_t literal_of(std::uint32_t cell, bool filled) { return 2 * cell + !filled; }
 
 // The Luby sequence 1 1 2 1 1 2 4 1 1 2 ... at `index` from 0.
 std::uint64_t luby(std::uint32_t index) {
@@ -88,27 +169,12 @@ ClueCheck check_clues(const Puzzle& puzzle) {
 void Solver::start(const Puzzle& puzzle) {
   puzzle_ = puzzle;
   cells_ = std::uint32_t{puzzle.columns} * puzzle.rows;
-  solution_count_ = 0;
-  work_ = guesses_ = conflicts_ = 0;
-  restarts_ = 0;
-  target_size_ = 0;
-  conflicts_to_restart_ = kRestartUnit * luby(0);
-  trail_size_ = clauses_propagated_ = decision_level_ = 0;
-  queue_head_ = queue_size_ = 0;
-  line_queued_.fill(false);
-  row_filled_.fill(0);
-  row_empty_.fill(0);
-  column_filled_.fill(0);
-  column_empty_.fill(0);
-  fixed_row_.fill(0);
-  fixed_column_.fill(0);
-  clause_row_.fill(0);
-  clause_column_.fill(0);
-  arena_used_ = learned_count_ = 0;
-  reduce_limit_ = kFirstReduceLimit;
+  search_ = Search{};
+  search_.conflicts_to_restart = kRestartUnit * luby(0);
+  search_.reduce_limit = kFirstReduceLimit;
+  lines_ = LineQueue<kMaxLines>{};
+  filled_ = empty_ = fixed_ = in_clause_ = CellBits{};
   watch_head_.fill(kNone);
-  activity_increment_ = 1;
-  stamp_ = 0;
   level_stamp_.fill(0);
   level_start_[0] = 0;
 
@@ -118,7 +184,6 @@ void Solver::start(const Puzzle& puzzle) {
   for (std::uint32_t c = 0; c < puzzle.columns; ++c) {
     block_count_[kMaxRows + c] = blocks_of(puzzle.column_clues[c], blocks_[kMaxRows + c]);
   }
-  heap_size_ = 0;
   for (std::uint32_t cell = 0; cell < cells_; ++cell) {
     cell_row_[cell] = static_cast<std::uint8_t>(cell / puzzle.columns);
     cell_column_[cell] = static_cast<std::uint8_t>(cell % puzzle.columns);
@@ -126,41 +191,35 @@ void Solver::start(const Puzzle& puzzle) {
     saved_value_[cell] = kEmpty;
     target_value_[cell] = 0;
     seen_[cell] = 0;
-    activity_[cell] = 0;
-    heap_position_[cell] = kMaxCells;
-    heap_insert(cell);
   }
+  heap_.reset(cells_);
 
   if (!check_clues(puzzle).passed()) return finish(Verdict::kNoSolution);
-  for (std::uint32_t r = 0; r < puzzle.rows; ++r) {
-    line_queue_[queue_size_++] = static_cast<std::uint8_t>(r);
-    line_queued_[r] = true;
-  }
-  for (std::uint32_t c = 0; c < puzzle.columns; ++c) {
-    line_queue_[queue_size_++] = static_cast<std::uint8_t>(kMaxRows + c);
-    line_queued_[kMaxRows + c] = true;
-  }
-  phase_ = Phase::kLineByLine;
+  for (std::uint32_t r = 0; r < puzzle.rows; ++r) lines_.push(r);
+  for (std::uint32_t c = 0; c < puzzle.columns; ++c) lines_.push(kMaxRows + c);
+  search_.phase = Phase::kLineByLine;
 }
 
 SearchState Solver::run(std::uint64_t work) {
-  const std::uint64_t until = work_ + std::max<std::uint64_t>(work, 1);
-  while (phase_ != Phase::kDone && work_ < until) step();
-  return phase_ == Phase::kDone ? SearchState::kDone : SearchState::kSearching;
+  const std::uint64_t until = search_.work + std::max<std::uint64_t>(work, 1);
+  while (search_.phase != Phase::kDone && search_.work < until) step();
+  return search_.phase == Phase::kDone ? SearchState::kDone : SearchState::kSearching;
 }
 
-Verdict Solver::verdict() const { return verdict_; }
+Verdict Solver::verdict() const { return search_.verdict; }
 
 std::span<const Grid> Solver::solutions() const {
-  return std::span(solutions_).first(solution_count_);
+  return std::span(solutions_).first(search_.solution_count);
 }
 
-Progress Solver::progress() const { return Progress{trail_size_, cells_, guesses_, conflicts_}; }
+Progress Solver::progress() const {
+  return Progress{search_.trail_size, cells_, search_.guesses, search_.conflicts};
+}
 
 void Solver::search_for_other(const Grid& cells) {
   backjump(0);
-  solution_count_ = 1;
-  target_size_ = 0;
+  search_.solution_count = 1;
+  search_.target_size = 0;
   std::uint32_t count = 0;
   bool met = false;
   for (std::uint32_t cell = 0; cell < cells_; ++cell) {
@@ -171,12 +230,12 @@ void Solver::search_for_other(const Grid& cells) {
     // solution found differs in as many of them as it can: on a random 40 x 44 puzzle whose cells
     // are all open this takes half the time, against the other value first alone.
     saved_value_[cell] = filled ? kEmpty : kFilled;
-    for (std::uint32_t i = 0; i < kOtherCellBumps; ++i) bump(cell);
+    for (std::uint32_t i = 0; i < kOtherCellBumps; ++i) heap_.bump(cell);
     const std::uint32_t differs = literal_of(cell, !filled);
     met |= literal_is_true(differs);
     if (!literal_is_false(differs)) learned_[count++] = differs;
   }
-  phase_ = Phase::kSearch;
+  search_.phase = Phase::kSearch;
   if (met) return;
   if (count == 0) return finish(Verdict::kOneSolutionNeedsGuesses);
   if (count == 1) return assign(learned_[0], kNone, kNone);
@@ -184,69 +243,68 @@ void Solver::search_for_other(const Grid& cells) {
 }
 
 void Solver::finish(Verdict verdict) {
-  verdict_ = verdict;
-  phase_ = Phase::kDone;
+  search_.verdict = verdict;
+  search_.phase = Phase::kDone;
 }
 
 void Solver::step() {
-  ++work_;
+  ++search_.work;
   const Conflict conflict = propagate();
-  if (phase_ == Phase::kLineByLine) {
+  if (search_.phase == Phase::kLineByLine) {
     // Nothing but the lines, each on its own, from the empty grid: what a person can do.
     if (conflict.found()) return finish(Verdict::kNoSolution);
-    if (trail_size_ == cells_) {
+    if (search_.trail_size == cells_) {
       record_solution();
       return finish(Verdict::kOneSolutionLineByLine);
     }
-    phase_ = Phase::kSearch;
+    search_.phase = Phase::kSearch;
     return;
   }
   if (conflict.found()) {
-    ++conflicts_;
-    if (decision_level_ == 0) {
-      return finish(solution_count_ == 0 ? Verdict::kNoSolution
-                                         : Verdict::kOneSolutionNeedsGuesses);
+    ++search_.conflicts;
+    if (search_.decision_level == 0) {
+      return finish(search_.solution_count == 0 ? Verdict::kNoSolution
+                                                : Verdict::kOneSolutionNeedsGuesses);
     }
     analyze(conflict);
     // Learned clauses are dropped at level 0, where no clause is a reason that is looked at: the
     // search goes back there for that too (keeping its place in the restart sequence), however
-    // long the restart sequence would wait. The arena must hold the next learned clause and a
-    // blocking one.
-    --conflicts_to_restart_;
-    if (conflicts_to_restart_ == 0 || learned_count_ >= reduce_limit_ ||
-        arena_used_ + 4 * kMaxCells > kArenaWords) {
+    // long the restart sequence would wait.
+    --search_.conflicts_to_restart;
+    if (search_.conflicts_to_restart == 0 || search_.learned_count >= search_.reduce_limit ||
+        search_.arena_used + kArenaReserve > kArenaWords) {
       restart();
     }
     return;
   }
-  if (trail_size_ < cells_) return decide();
+  if (search_.trail_size < cells_) return decide();
 
   record_solution();
-  if (solution_count_ == 2) return finish(Verdict::kMoreThanOneSolution);
+  if (search_.solution_count == 2) return finish(Verdict::kMoreThanOneSolution);
   // Every other solution differs from this one in some guess: propagation is sound, so the
   // guesses alone lead to this solution.
   std::uint32_t count = 0;
-  for (std::uint32_t level = decision_level_; level >= 1; --level) {
-    learned_[count++] = trail_[level_start_[level]] ^ 1;
+  for (std::uint32_t level = search_.decision_level; level >= 1; --level) {
+    learned_[count++] = negation_of(trail_[level_start_[level]]);
   }
   if (count == 0) return finish(Verdict::kOneSolutionNeedsGuesses);
-  backjump(decision_level_ - 1);
+  backjump(search_.decision_level - 1);
   learn(std::span(learned_).first(count), kKeepFlag);
 }
 
 void Solver::record_solution() {
-  Grid& grid = solutions_[solution_count_++];
+  Grid& grid = solutions_[search_.solution_count++];
   grid = Grid{};
-  for (std::uint32_t r = 0; r < puzzle_.rows; ++r) grid.rows[r] = row_filled_[r];
+  for (std::uint32_t r = 0; r < puzzle_.rows; ++r) grid.rows[r] = filled_.by_row[r];
   assert(grid_satisfies(puzzle_, grid));
-  assert(solution_count_ < 2 || solutions_[0] != solutions_[1]);
+  assert(search_.solution_count < 2 || solutions_[0] != solutions_[1]);
 }
 
 // ---- Propagation ----
 
 LineCells Solver::line_known(std::uint32_t line) const {
-  if (line < kMaxRows) return {row_filled_[line], row_empty_[line]};
-  return {column_filled_[line - kMaxRows], column_empty_[line - kMaxRows]};
+  if (line < kMaxRows) return {filled_.by_row[line], empty_.by_row[line]};
+  return {filled_.by_column[line - kMaxRows], empty_.by_column[line - kMaxRows]};
 }
 
 std::uint32_t Solver::line_length(std::uint32_t line) const {
@@ -263,51 +321,46 @@ std::span<const std::uint8_t> Solver::line_blocks(std::uint32_t line) const {
 }
 
 bool Solver::literal_is_true(std::uint32_t literal) const {
-  const std::uint8_t value = value_[literal >> 1];
-  return value != 0 && (value == kEmpty) == (literal & 1);
+  return value_[cell_of(literal)] == value_said_by(literal);
 }
 
 bool Solver::literal_is_false(std::uint32_t literal) const {
-  const std::uint8_t value = value_[literal >> 1];
-  return value != 0 && (value == kEmpty) != (literal & 1);
+  const std::uint8_t value = value_[cell_of(literal)];
+  return value != 0 && value != value_said_by(literal);
+}
+
+// The literal that the known `cell`'s value makes false.
+std::uint32_t Solver::false_literal_of(std::uint32_t cell) const {
+  return literal_of(cell, value_[cell] == kEmpty);
 }
 
 void Solver::assign(std::uint32_t literal, std::uint32_t reason, std::uint32_t solved_line) {
-  const std::uint32_t cell = literal >> 1;
-  const bool filled = (literal & 1) == 0;
+  const std::uint32_t cell = cell_of(literal);
+  const bool filled = says_filled(literal);
   const std::uint32_t row = cell_row_[cell];
   const std::uint32_t column = cell_column_[cell];
-  value_[cell] = filled ? kFilled : kEmpty;
-  level_[cell] = static_cast<std::uint16_t>(decision_level_);
-  trail_position_[cell] = static_cast<std::uint16_t>(trail_size_);
+  value_[cell] = value_said_by(literal);
+  level_[cell] = static_cast<std::uint16_t>(search_.decision_level);
+  trail_position_[cell] = static_cast<std::uint16_t>(search_.trail_size);
   reason_[cell] = reason;
-  trail_[trail_size_++] = static_cast<std::uint16_t>(literal);
-  (filled ? row_filled_ : row_empty_)[row] |= std::uint64_t{1} << column;
-  (filled ? column_filled_ : column_empty_)[column] |= std::uint64_t{1} << row;
-  if (decision_level_ == 0) {
-    fixed_row_[row] |= std::uint64_t{1} << column;
-    fixed_column_[column] |= std::uint64_t{1} << row;
-  }
+  trail_[search_.trail_size++] = static_cast<std::uint16_t>(literal);
+  (filled ? filled_ : empty_).add(row, column);
+  if (search_.decision_level == 0) fixed_.add(row, column);
   // The line that settled the cell has nothing more to say about it.
   for (const std::uint32_t line : {row, static_cast<std::uint32_t>(kMaxRows + column)}) {
-    if (line == solved_line || line_queued_[line]) continue;
-    line_queued_[line] = true;
-    line_queue_[(queue_head_ + queue_size_++) % kMaxLines] = static_cast<std::uint8_t>(line);
+    if (line != solved_line) lines_.push(line);
   }
 }
 
 Solver::Conflict Solver::propagate() {
   Conflict conflict;
   for (;;) {
-    while (clauses_propagated_ < trail_size_) {
-      conflict = propagate_clauses(trail_[clauses_propagated_++]);
+    while (search_.clauses_propagated < search_.trail_size) {
+      conflict = propagate_clauses(trail_[search_.clauses_propagated++]);
       if (conflict.found()) return conflict;
     }
-    if (queue_size_ == 0) return conflict;
-    const std::uint32_t line = line_queue_[queue_head_];
-    queue_head_ = (queue_head_ + 1) % kMaxLines;
-    --queue_size_;
-    line_queued_[line] = false;
+    if (lines_.empty()) return conflict;
+    const std::uint32_t line = lines_.pop();
     if (!solve_one_line(line)) {
       conflict.line = line;
       return conflict;
@@ -316,11 +369,11 @@ Solver::Conflict Solver::propagate() {
 }
 
 bool Solver::solve_one_line(std::uint32_t line) {
-  ++work_;
+  ++search_.work;
   const LineCells known = line_known(line);
   LineCells settled;
   if (!solve_line(line_blocks(line), line_length(line), known, settled)) return false;
-  const std::uint32_t reason = kLineReason | line << 16 | trail_size_;
+  const std::uint32_t reason = pack_line_reason({line, search_.trail_size});
   for (std::uint64_t news = settled.filled & ~known.filled; news != 0; news &= news - 1) {
     assign(literal_of(line_cell(line, std::countr_zero(news)), true), reason, line);
   }
@@ -331,19 +384,20 @@ bool Solver::solve_one_line(std::uint32_t line) {
 }
 
 Solver::Conflict Solver::propagate_clauses(std::uint32_t true_literal) {
-  const std::uint32_t false_literal = true_literal ^ 1;
+  const std::uint32_t false_literal = negation_of(true_literal);
   std::uint32_t* link = &watch_head_[false_literal];
   while (*link != kNone) {
-    const std::uint32_t clause = *link;
-    std::uint32_t* literals = &arena_[clause + kLiteralsWord];
+    const std::uint32_t offset = *link;
+    const ClauseView clause(&arena_[offset]);
+    std::uint32_t* literals = clause.literals();
     const std::uint32_t watch = literals[0] == false_literal ? 0 : 1;
-    std::uint32_t* next = &arena_[clause + kNextWord + watch];
+    std::uint32_t* next = &clause.next_watcher(watch);
     const std::uint32_t other = literals[1 - watch];
     if (literal_is_true(other)) {
       link = next;
       continue;
     }
-    const std::uint32_t size = arena_[clause + kSizeWord];
+    const std::uint32_t size = clause.size();
     std::uint32_t replacement = 2;
     while (replacement < size && literal_is_false(literals[replacement])) ++replacement;
     if (replacement < size) {
@@ -351,11 +405,11 @@ Solver::Conflict Solver::propagate_clauses(std::uint32_t true_literal) {
       std::swap(literals[watch], literals[replacement]);
       *link = *next;
       *next = watch_head_[literals[watch]];
-      watch_head_[literals[watch]] = clause;
+      watch_head_[literals[watch]] = offset;
       continue;
     }
-    if (literal_is_false(other)) return Conflict{clause, kNone};
-    assign(other, clause, kNone);
+    if (literal_is_false(other)) return Conflict{offset, kNone};
+    assign(other, offset, kNone);
     link = next;
   }
   return Conflict{};
@@ -364,36 +418,111 @@ Solver::Conflict Solver::propagate_clauses(std::uint32_t true_literal) {
 // ---- Search ----
 
 void Solver::decide() {
-  std::uint32_t cell = heap_pop();
-  while (value_[cell] != 0) cell = heap_pop();
-  ++guesses_;
-  level_start_[++decision_level_] = static_cast<std::uint16_t>(trail_size_);
+  std::uint32_t cell = heap_.pop();
+  while (value_[cell] != 0) cell = heap_.pop();
+  ++search_.guesses;
+  level_start_[++search_.decision_level] = static_cast<std::uint16_t>(search_.trail_size);
   const std::uint8_t phase = target_value_[cell] != 0 ? target_value_[cell] : saved_value_[cell];
   assign(literal_of(cell, phase == kFilled), kNone, kNone);
 }
 
 void Solver::backjump(std::uint32_t level) {
-  if (decision_level_ <= level) return;
+  if (search_.decision_level <= level) return;
   const std::uint32_t keep = level_start_[level + 1];
-  for (std::uint32_t i = trail_size_; i-- > keep;) {
-    const std::uint32_t cell = trail_[i] >> 1;
-    const std::uint64_t row_bit = ~(std::uint64_t{1} << cell_column_[cell]);
-    const std::uint64_t column_bit = ~(std::uint64_t{1} << cell_row_[cell]);
-    row_filled_[cell_row_[cell]] &= row_bit;
-    row_empty_[cell_row_[cell]] &= row_bit;
-    column_filled_[cell_column_[cell]] &= column_bit;
-    column_empty_[cell_column_[cell]] &= column_bit;
+  for (std::uint32_t i = search_.trail_size; i-- > keep;) {
+    const std::uint32_t cell = cell_of(trail_[i]);
+    filled_.remove(cell_row_[cell], cell_column_[cell]);
+    empty_.remove(cell_row_[cell], cell_column_[cell]);
     saved_value_[cell] = value_[cell];
     value_[cell] = 0;
-    if (heap_position_[cell] == kMaxCells) heap_insert(cell);
+    if (!heap_.contains(cell)) heap_.insert(cell);
   }
-  trail_size_ = keep;
-  clauses_propagated_ = std::min(clauses_propagated_, keep);
-  decision_level_ = level;
+  search_.trail_size = keep;
+  search_.clauses_propagated = std::min(search_.clauses_propagated, keep);
+  search_.decision_level = level;
   // Every line was at rest when the level above was entered.
-  for (; queue_size_ > 0; --queue_size_) {
-    line_queued_[line_queue_[queue_head_]] = false;
-    queue_head_ = (queue_head_ + 1) % kMaxLines;
+  lines_.clear();
+}
+
+// ---- Conflict analysis ----
+
+// Learns the first-UIP clause of `conflict`, cut down, and backjumps to where it asserts.
+void Solver::analyze(const Conflict& conflict) {
+  update_target_phase();
+  std::uint32_t size = walk_to_first_uip(conflict);
+  size = minimize(size);
+  std::uint32_t back_level = 0;
+  const std::uint32_t lbd = order_for_backjump(size, back_level);
+  heap_.decay(kActivityDecay);
+  backjump(back_level);
+  learn(std::span(learned_).first(size), std::min(lbd, kLbdMask));
+}
+
+// The longest assignment without a conflict since the last restart: the search steers back to it,
+// for a solution is likely near.
+void Solver::update_target_phase() {
+  if (search_.trail_size <= search_.target_size) return;
+  search_.target_size = search_.trail_size;
+  for (std::uint32_t i = 0; i < search_.trail_size; ++i) {
+    const std::uint32_t cell = cell_of(trail_[i]);
+    target_value_[cell] = value_[cell];
+  }
+}
+
+// Resolves the conflict's reasons backwards along the trail until one cell of the conflict's level
+// is left (the first unique implication point); learned_ then holds the clause, its asserting
+// literal first, and the cells of its other literals are seen_. Gives its size.
+std::uint32_t Solver::walk_to_first_uip(const Conflict& conflict) {
+  Analysis analysis;
+  if (conflict.clause != kNone) {
+    take_reason(conflict.clause, kNone, analysis);
+  } else {
+    take_reason(pack_line_reason({conflict.line, search_.trail_size}), kNone, analysis);
+  }
+  std::uint32_t index = search_.trail_size;
+  std::uint32_t asserting = 0;
+  for (;;) {
+    do --index;
+    while (!seen_[cell_of(trail_[index])]);
+    asserting = trail_[index];
+    const std::uint32_t cell = cell_of(asserting);
+    seen_[cell] = 0;
+    if (--analysis.at_conflict_level == 0) break;
+    take_reason(reason_[cell], cell, analysis);
+  }
+  learned_[0] = negation_of(asserting);
+  return analysis.size;
+}
+
+// One false literal of a reason: its cell is seen, and bumped; of the conflict's level it is
+// resolved on later, of an earlier level it goes into the clause. Cells of level 0 are known for
+// good and never needed.
+void Solver::take_literal(std::uint32_t false_literal, Analysis& analysis) {
+  const std::uint32_t cell = cell_of(false_literal);
+  if (seen_[cell] || level_[cell] == 0) return;
+  seen_[cell] = 1;
+  heap_.bump(cell);
+  if (level_[cell] == search_.decision_level) {
+    ++analysis.at_conflict_level;
+  } else {
+    learned_[analysis.size++] = false_literal;
+  }
+}
+
+// The other literals of `cell`'s reason (with cell == kNone, of the conflict): a clause's own, or
+// the line's explanation.
+void Solver::take_reason(std::uint32_t reason, std::uint32_t cell, Analysis& analysis) {
+  if (is_line_reason(reason)) {
+    const LineReason line_reason = unpack_line_reason(reason);
+    const std::size_t count = explain_line(line_reason.line, line_reason.trail_limit, cell);
+    for (std::size_t i = 0; i < count; ++i) take_literal(reason_literals_[i], analysis);
+    return;
+  }
+  const ClauseView clause(&arena_[reason]);
+  clause.mark_used();
+  for (std::uint32_t i = 0; i < clause.size(); ++i) {
+    const std::uint32_t literal = clause.literal(i);
+    if (cell_of(literal) != cell) take_literal(literal, analysis);
   }
 }
 
@@ -407,6 +536,10 @@ std::size_t Solver::explain_line(std::uint32_t line, std::uint32_t trail_limit,
   const std::uint32_t first = line_cell(line, 0);
   const std::uint32_t stride = line < kMaxRows ? 1 : puzzle_.columns;
   // Line indices, latest on the trail first, each with its trail position above it.
+  constexpr std::uint32_t kIndexBits = 8;
+  constexpr std::uint32_t kIndexMask = (std::uint32_t{1} << kIndexBits) - 1;
+  static_assert(kMaxLineLength <= kIndexMask + 1);
+  static_assert(kMaxCells <= std::uint32_t{1} << (32 - kIndexBits));
   std::array<std::uint32_t, kMaxLineLength> candidates{};
   std::size_t candidate_count = 0;
   LineCells given;
@@ -417,7 +550,7 @@ std::size_t Solver::explain_line(std::uint32_t line, std::uint32_t trail_limit,
     if (position >= trail_limit) continue;
     (known.filled & (bits & -bits) ? given.filled : given.empty) |= bits & -bits;
     if (level_[at] == 0) continue;
-    const std::uint32_t entry = position << 8 | i;
+    const std::uint32_t entry = position << kIndexBits | i;
     std::size_t place = candidate_count++;
     for (; place > 0 && candidates[place - 1] < entry; --place) {
       candidates[place] = candidates[place - 1];
@@ -433,30 +566,55 @@ std::size_t Solver::explain_line(std::uint32_t line, std::uint32_t trail_limit,
   }
   std::size_t count = 0;
   for (std::size_t k = 0; k < candidate_count; ++k) {
-    const std::uint32_t index = candidates[k] & 0xFF;
+    const std::uint32_t index = candidates[k] & kIndexMask;
     const std::uint64_t bit = std::uint64_t{1} << index;
     const LineCells fewer{given.filled & ~bit, given.empty & ~bit};
-    ++work_;
+    ++search_.work;
     if (!line_fits(line_blocks(line), length, fewer)) {
       given = fewer;
     } else {
-      const std::uint32_t at = first + index * stride;
-      reason_literals_[count++] = literal_of(at, value_[at] == kEmpty);
+      reason_literals_[count++] = false_literal_of(first + index * stride);
     }
   }
   return count;
 }
 
-// Whether the clause literals earlier on the trail than `cell` (marked in clause_row_ and
-// clause_column_; their cells are seen_) force `cell`'s value, with the cells of level 0: through
-// its reason clause, or through its row or its column, whichever line settled it.
-bool Solver::forced_by_earlier(std::uint32_t cell) const {
+// Leaves out of learned_[1 .. size) each literal that the earlier ones (as the clause first stood)
+// force, through its reason or a line. Each leans only on literals before it on the trail, so
+// those left out never lean on each other in a circle, and the rest force them all. Clears seen_
+// for the clause's cells; gives the new size.
+std::uint32_t Solver::minimize(std::uint32_t size) {
+  std::sort(learned_.begin() + 1, learned_.begin() + size, [&](std::uint32_t a, std::uint32_t b) {
+    return trail_position_[cell_of(a)] < trail_position_[cell_of(b)];
+  });
+  // A mark on a literal left out (literals stay below it).
+  constexpr std::uint32_t kLeftOut = 1u << 31;
+  static_assert(kMaxLiterals <= kLeftOut);
+  for (std::uint32_t i = 1; i < size; ++i) {
+    const std::uint32_t cell = cell_of(learned_[i]);
+    if (forced_by_earlier(cell)) learned_[i] |= kLeftOut;
+    in_clause_.add(cell_row_[cell], cell_column_[cell]);
+  }
+  std::uint32_t kept = 1;
+  for (std::uint32_t i = 1; i < size; ++i) {
+    const std::uint32_t cell = cell_of(learned_[i] & ~kLeftOut);
+    seen_[cell] = 0;
+    in_clause_.remove(cell_row_[cell], cell_column_[cell]);
+    if ((learned_[i] & kLeftOut) == 0) learned_[kept++] = learned_[i];
+  }
+  return kept;
+}
+
+// Whether the clause literals earlier on the trail than `cell` (in in_clause_; their cells are
+// seen_) force `cell`'s value, with the cells of level 0: through its reason clause, or through its
+// row or its column, whichever line settled it.
+bool Solver::forced_by_earlier(std::uint32_t cell) {
   const std::uint32_t reason = reason_[cell];
-  if (reason != kNone && (reason & kLineReason) == 0) {
-    const std::uint32_t size = arena_[reason + kSizeWord];
+  if (reason != kNone && !is_line_reason(reason)) {
+    const ClauseView clause(&arena_[reason]);
     bool forced = true;
-    for (std::uint32_t i = 0; forced && i < size; ++i) {
-      const std::uint32_t other = arena_[reason + kLiteralsWord + i] >> 1;
+    for (std::uint32_t i = 0; forced && i < clause.size(); ++i) {
+      const std::uint32_t other = cell_of(clause.literal(i));
       forced = other == cell || seen_[other] || level_[other] == 0;
     }
     if (forced) return true;
@@ -467,8 +625,8 @@ bool Solver::forced_by_earlier(std::uint32_t cell) const {
   for (const std::uint32_t line : {row, static_cast<std::uint32_t>(kMaxRows + column)}) {
     const bool is_row = line < kMaxRows;
     const std::uint64_t bit = std::uint64_t{1} << (is_row ? column : row);
-    const std::uint64_t given = is_row ? clause_row_[row] | fixed_row_[row]
-                                       : clause_column_[column] | fixed_column_[column];
+    const std::uint64_t given = is_row ? in_clause_.by_row[row] | fixed_.by_row[row]
+                                       : in_clause_.by_column[column] | fixed_.by_column[column];
     if (given == 0) continue;
     const LineCells known = line_known(line);
     // The cell itself the other way round: the line must not fit.
@@ -479,101 +637,27 @@ bool Solver::forced_by_earlier(std::uint32_t cell) const {
   return false;
 }
 
-void Solver::analyze(const Conflict& conflict) {
-  if (trail_size_ > target_size_) {
-    // The longest assignment without a conflict since the last restart: the search steers back
-    // to it, for a solution is likely near.
-    target_size_ = trail_size_;
-    for (std::uint32_t i = 0; i < trail_size_; ++i) {
-      const std::uint32_t cell = trail_[i] >> 1;
-      target_value_[cell] = value_[cell];
-    }
-  }
-  std::uint32_t size = 1;  // learned_[0] is kept for the asserting literal
-  std::uint32_t at_level = 0;
-  auto take = [&](std::uint32_t false_literal) {
-    const std::uint32_t cell = false_literal >> 1;
-    if (seen_[cell] || level_[cell] == 0) return;
-    seen_[cell] = 1;
-    bump(cell);
-    if (level_[cell] == decision_level_) {
-      ++at_level;
-    } else {
-      learned_[size++] = false_literal;
-    }
-  };
-  auto take_reason = [&](std::uint32_t reason, std::uint32_t cell) {
-    if (reason & kLineReason) {
-      const std::size_t count = explain_line((reason >> 16) & 0x7F, reason & 0xFFFF, cell);
-      for (std::size_t i = 0; i < count; ++i) take(reason_literals_[i]);
-      return;
-    }
-    arena_[reason + kFlagsWord] |= kUsedFlag;
-    const std::uint32_t clause_size = arena_[reason + kSizeWord];
-    for (std::uint32_t i = 0; i < clause_size; ++i) {
-      const std::uint32_t literal = arena_[reason + kLiteralsWord + i];
-      if ((literal >> 1) != cell) take(literal);
-    }
-  };
-  if (conflict.clause != kNone) {
-    take_reason(conflict.clause, kNone);
-  } else {
-    take_reason(kLineReason | conflict.line << 16 | trail_size_, kNone);
-  }
-  std::uint32_t index = trail_size_;
-  std::uint32_t asserting = 0;
-  for (;;) {
-    do --index;
-    while (!seen_[trail_[index] >> 1]);
-    asserting = trail_[index];
-    const std::uint32_t cell = asserting >> 1;
-    seen_[cell] = 0;
-    if (--at_level == 0) break;
-    take_reason(reason_[cell], cell);
-  }
-  learned_[0] = asserting ^ 1;
-
-  // Leave out each literal that the earlier ones (as the clause first stood) force, through its
-  // reason or a line. Each leans only on literals before it on the trail, so those left out never
-  // lean on each other in a circle, and the rest force them all.
-  std::sort(learned_.begin() + 1, learned_.begin() + size, [&](std::uint32_t a, std::uint32_t b) {
-    return trail_position_[a >> 1] < trail_position_[b >> 1];
-  });
-  constexpr std::uint32_t kLeftOut = 1u << 31;
-  for (std::uint32_t i = 1; i < size; ++i) {
-    const std::uint32_t cell = learned_[i] >> 1;
-    if (forced_by_earlier(cell)) learned_[i] |= kLeftOut;
-    clause_row_[cell_row_[cell]] |= std::uint64_t{1} << cell_column_[cell];
-    clause_column_[cell_column_[cell]] |= std::uint64_t{1} << cell_row_[cell];
-  }
-  std::uint32_t kept = 1;
-  for (std::uint32_t i = 1; i < size; ++i) {
-    const std::uint32_t cell = (learned_[i] & ~kLeftOut) >> 1;
-    seen_[cell] = 0;
-    clause_row_[cell_row_[cell]] = 0;
-    clause_column_[cell_column_[cell]] = 0;
-    if ((learned_[i] & kLeftOut) == 0) learned_[kept++] = learned_[i];
-  }
-  size = kept;
-
-  std::uint32_t back_level = 0;
-  ++stamp_;
+// Moves the literal of the highest level after the asserting one into learned_[1], where the
+// clause is watched after the backjump to that level, which `back_level` gets (0 for a unit
+// clause). Gives the clause's LBD: how many levels its literals are of.
+std::uint32_t Solver::order_for_backjump(std::uint32_t size, std::uint32_t& back_level) {
+  ++search_.level_stamp;
   std::uint32_t lbd = 1;
   for (std::uint32_t i = 1; i < size; ++i) {
-    const std::uint32_t cell = learned_[i] >> 1;
+    const std::uint32_t cell = cell_of(learned_[i]);
     if (level_[cell] > back_level) {
       back_level = level_[cell];
       std::swap(learned_[1], learned_[i]);
     }
-    if (level_stamp_[level_[cell]] != stamp_) {
-      level_stamp_[level_[cell]] = stamp_;
+    if (level_stamp_[level_[cell]] != search_.level_stamp) {
+      level_stamp_[level_[cell]] = search_.level_stamp;
       ++lbd;
     }
   }
-  activity_increment_ /= kActivityDecay;
-  backjump(back_level);
-  learn(std::span(learned_).first(size), std::min(lbd, kLbdMask));
+  return lbd;
 }
+
+// ---- Learned clauses ----
 
 // Adds a clause whose first literal is unassigned and whose others are false, the second at the
 // highest level among them, and sets the first.
@@ -588,149 +672,88 @@ void Solver::learn(std::span<const std::uint32_t> literals, std::uint32_t flags)
 }
 
 std::uint32_t Solver::store_clause(std::span<const std::uint32_t> literals, std::uint32_t flags) {
-  const std::uint32_t clause = arena_used_;
-  const auto size = static_cast<std::uint32_t>(literals.size());
-  arena_[clause + kSizeWord] = size;
-  arena_[clause + kFlagsWord] = flags;
-  std::copy(literals.begin(), literals.end(), &arena_[clause + kLiteralsWord]);
+  const std::uint32_t offset = search_.arena_used;
+  const ClauseView clause(&arena_[offset]);
+  clause.set_header(static_cast<std::uint32_t>(literals.size()), flags);
+  std::copy(literals.begin(), literals.end(), clause.literals());
   for (std::uint32_t watch = 0; watch < 2; ++watch) {
-    arena_[clause + kNextWord + watch] = watch_head_[literals[watch]];
-    watch_head_[literals[watch]] = clause;
+    clause.next_watcher(watch) = watch_head_[literals[watch]];
+    watch_head_[literals[watch]] = offset;
   }
-  arena_used_ += kLiteralsWord + size;
-  if ((flags & kKeepFlag) == 0) ++learned_count_;
-  return clause;
+  search_.arena_used += clause.words();
+  if (!clause.kept_for_good()) ++search_.learned_count;
+  return offset;
 }
 
 void Solver::restart() {
   backjump(0);
-  if (conflicts_to_restart_ == 0) {
-    target_size_ = 0;
-    ++restarts_;
-    conflicts_to_restart_ = kRestartUnit * luby(restarts_);
+  if (search_.conflicts_to_restart == 0) {
+    search_.target_size = 0;
+    ++search_.restarts;
+    search_.conflicts_to_restart = kRestartUnit * luby(search_.restarts);
   }
-  if (learned_count_ >= reduce_limit_) {
+  if (search_.learned_count >= search_.reduce_limit) {
     reduce_clauses(false);
-    reduce_limit_ += kReduceLimitStep;
+    search_.reduce_limit += kReduceLimitStep;
   }
-  if (arena_used_ * 2 > kArenaWords) reduce_clauses(false);
-  if (arena_used_ * 2 > kArenaWords) reduce_clauses(true);
+  if (search_.arena_used * 2 > kArenaWords) reduce_clauses(false);
+  if (search_.arena_used * 2 > kArenaWords) reduce_clauses(true);
 }
 
 // At level 0 no clause is the reason of anything still looked at, so any may go. Keeps the
-// blocking clause, the clauses of at most two levels, and those used since the last reduction;
-// of the others the half with the most levels goes.
+// blocking clauses, the glue clauses, and those used since the last reduction; of the others the
+// half with the most levels goes. Dropping everything leaves only the blocking clauses and the
+// used ones.
 void Solver::reduce_clauses(bool drop_all) {
-  std::array<std::uint32_t, 64> by_lbd{};
+  auto droppable = [drop_all](const ClauseView& clause) {
+    return !clause.kept_for_good() && !clause.used() &&
+           (drop_all || clause.lbd_bucket() > kGlueLevels);
+  };
+  std::array<std::uint32_t, kLbdBuckets> by_lbd{};
   std::uint32_t candidates = 0;
-  for (std::uint32_t clause = 0; clause < arena_used_;
-       clause += kLiteralsWord + arena_[clause + kSizeWord]) {
-    const std::uint32_t flags = arena_[clause + kFlagsWord];
-    if (flags & (kKeepFlag | kUsedFlag)) continue;
-    const std::uint32_t lbd = std::min<std::uint32_t>(flags & kLbdMask, 63);
-    if (lbd <= 2 && !drop_all) continue;
-    ++by_lbd[lbd];
-    ++candidates;
+  for (std::uint32_t offset = 0; offset < search_.arena_used;) {
+    const ClauseView clause(&arena_[offset]);
+    if (droppable(clause)) {
+      ++by_lbd[clause.lbd_bucket()];
+      ++candidates;
+    }
+    offset += clause.words();
   }
   // Drop from the highest counts of levels down until half the candidates are gone.
   std::uint32_t to_drop = drop_all ? candidates : candidates / 2;
-  std::array<std::uint32_t, 64> drop_at{};
-  for (std::uint32_t lbd = 64; lbd-- > 0 && to_drop > 0;) {
+  std::array<std::uint32_t, kLbdBuckets> drop_at{};
+  for (std::uint32_t lbd = kLbdBuckets; lbd-- > 0 && to_drop > 0;) {
     drop_at[lbd] = std::min(by_lbd[lbd], to_drop);
     to_drop -= drop_at[lbd];
   }
   std::uint32_t kept_end = 0;
-  for (std::uint32_t clause = 0; clause < arena_used_;) {
-    const std::uint32_t size = arena_[clause + kSizeWord];
-    const std::uint32_t flags = arena_[clause + kFlagsWord];
-    bool drop = false;
-    if ((flags & (kKeepFlag | kUsedFlag)) == 0) {
-      const std::uint32_t lbd = std::min<std::uint32_t>(flags & kLbdMask, 63);
-      if ((lbd > 2 || drop_all) && drop_at[lbd] > 0) {
-        --drop_at[lbd];
-        drop = true;
-      }
-    }
-    const std::uint32_t words = kLiteralsWord + size;
-    if (drop) {
-      --learned_count_;
+  for (std::uint32_t offset = 0; offset < search_.arena_used;) {
+    const ClauseView clause(&arena_[offset]);
+    const std::uint32_t words = clause.words();
+    if (droppable(clause) && drop_at[clause.lbd_bucket()] > 0) {
+      --drop_at[clause.lbd_bucket()];
+      --search_.learned_count;
     } else {
-      std::copy_n(&arena_[clause], words, &arena_[kept_end]);
-      arena_[kept_end + kFlagsWord] &= ~kUsedFlag;
+      std::copy_n(&arena_[offset], words, &arena_[kept_end]);
+      ClauseView(&arena_[kept_end]).clear_used();
       kept_end += words;
     }
-    clause += words;
+    offset += words;
   }
-  arena_used_ = kept_end;
+  search_.arena_used = kept_end;
   relink_watches();
 }
 
 void Solver::relink_watches() {
   watch_head_.fill(kNone);
-  for (std::uint32_t clause = 0; clause < arena_used_;
-       clause += kLiteralsWord + arena_[clause + kSizeWord]) {
+  for (std::uint32_t offset = 0; offset < search_.arena_used;) {
+    const ClauseView clause(&arena_[offset]);
     for (std::uint32_t watch = 0; watch < 2; ++watch) {
-      const std::uint32_t literal = arena_[clause + kLiteralsWord + watch];
-      arena_[clause + kNextWord + watch] = watch_head_[literal];
-      watch_head_[literal] = clause;
+      clause.next_watcher(watch) = watch_head_[clause.literal(watch)];
+      watch_head_[clause.literal(watch)] = offset;
     }
+    offset += clause.words();
   }
-}
-
-// ---- Activity ----
-
-void Solver::bump(std::uint32_t cell) {
-  activity_[cell] += activity_increment_;
-  if (activity_[cell] > 1e100) {
-    for (std::uint32_t i = 0; i < cells_; ++i) activity_[i] *= 1e-100;
-    activity_increment_ *= 1e-100;
-  }
-  if (heap_position_[cell] != kMaxCells) heap_up(heap_position_[cell]);
-}
-
-void Solver::heap_insert(std::uint32_t cell) {
-  heap_[heap_size_] = static_cast<std::uint16_t>(cell);
-  heap_position_[cell] = static_cast<std::uint16_t>(heap_size_);
-  heap_up(heap_size_++);
-}
-
-std::uint32_t Solver::heap_pop() {
-  const std::uint32_t top = heap_[0];
-  heap_position_[top] = kMaxCells;
-  if (--heap_size_ > 0) {
-    heap_[0] = heap_[heap_size_];
-    heap_position_[heap_[0]] = 0;
-    heap_down(0);
-  }
-  return top;
-}
-
-void Solver::heap_up(std::uint32_t position) {
-  const std::uint16_t cell = heap_[position];
-  while (position > 0) {
-    const std::uint32_t parent = (position - 1) / 2;
-    if (activity_[heap_[parent]] >= activity_[cell]) break;
-    heap_[position] = heap_[parent];
-    heap_position_[heap_[position]] = static_cast<std::uint16_t>(position);
-    position = parent;
-  }
-  heap_[position] = cell;
-  heap_position_[cell] = static_cast<std::uint16_t>(position);
-}
-
-void Solver::heap_down(std::uint32_t position) {
-  const std::uint16_t cell = heap_[position];
-  for (;;) {
-    std::uint32_t child = 2 * position + 1;
-    if (child >= heap_size_) break;
-    if (child + 1 < heap_size_ && activity_[heap_[child + 1]] > activity_[heap_[child]]) ++child;
-    if (activity_[heap_[child]] <= activity_[cell]) break;
-    heap_[position] = heap_[child];
-    heap_position_[heap_[position]] = static_cast<std::uint16_t>(position);
-    position = child;
-  }
-  heap_[position] = cell;
-  heap_position_[cell] = static_cast<std::uint16_t>(position);
 }
 
 }  // namespace kv::solve

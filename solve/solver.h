@@ -8,11 +8,14 @@
 #define KELVO_SOLVE_SOLVER_H_
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "puzzle/puzzle_format.h"
+#include "solve/activity_heap.h"
 #include "solve/grid.h"
+#include "solve/line_queue.h"
 #include "solve/line_solver.h"
 
 namespace kv::solve {
@@ -47,6 +50,12 @@ struct Progress {
 };
 
 enum class SearchState : std::uint8_t { kSearching, kDone };
+
+// The most cells a puzzle has, the literals over them ("filled" and "empty" for each) and the
+// lines (rows first, then columns).
+inline constexpr std::size_t kMaxCells = kMaxColumns * kMaxRows;
+inline constexpr std::size_t kMaxLiterals = 2 * kMaxCells;
+inline constexpr std::size_t kMaxLines = kMaxRows + kMaxColumns;
 
 // Large (its tables and its arena of learned clauses have fixed sizes), so a program keeps its one
 // solver in static storage. Nothing allocates while it runs.
@@ -83,15 +92,19 @@ class Solver {
   // only when conflict analysis asks for it. Learned clauses live in a fixed arena, each as
   // {size, flags, next watcher of literal 0, next watcher of literal 1, literals...}; the clauses
   // watching a literal are chained through those links, so no list ever grows.
-  static constexpr std::size_t kMaxCells = kMaxColumns * kMaxRows;
-  static constexpr std::size_t kMaxLiterals = 2 * kMaxCells;
-  static constexpr std::size_t kMaxLines = kMaxRows + kMaxColumns;  // rows first, then columns
   static constexpr std::size_t kArenaWords = std::size_t{8} << 20;  // 32 MiB of clauses
   static constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
+  // The bit budgets of the tables below. A cell's trail position, level and heap position are 16
+  // bits (a cell count marks "none"), and a literal on the trail is 16 bits too; a line's known
+  // cells are one 64-bit word; a reason is a clause offset below bit 31 or a line reason with it.
+  static_assert(kMaxLiterals <= 0x10000);
+  static_assert(kMaxCells < 0xFFFF);
+  static_assert(kMaxRows <= 64 && kMaxColumns <= 64);
+  static_assert(kMaxRows <= 256 && kMaxColumns <= 256);  // a cell's row and column are one byte
+  static_assert(kArenaWords <= std::uint32_t{1} << 31);
+
   enum class Phase : std::uint8_t { kLineByLine, kSearch, kDone };
-  // Why a cell took its value: a guess (kNone), a clause (its arena offset), or a line.
-  static constexpr std::uint32_t kLineReason = 0x80000000;
 
   struct Conflict {
     std::uint32_t clause = kNone;  // the clause all of whose literals are false, or
@@ -99,28 +112,75 @@ class Solver {
     bool found() const { return clause != kNone || line != kNone; }
   };
 
+  // A set of cells as bits, by row (bit = column) and by column (bit = row), always in step.
+  struct CellBits {
+    std::array<std::uint64_t, kMaxRows> by_row{};
+    std::array<std::uint64_t, kMaxColumns> by_column{};
+
+    void add(std::uint32_t row, std::uint32_t column) {
+      by_row[row] |= std::uint64_t{1} << column;
+      by_column[column] |= std::uint64_t{1} << row;
+    }
+    void remove(std::uint32_t row, std::uint32_t column) {
+      by_row[row] &= ~(std::uint64_t{1} << column);
+      by_column[column] &= ~(std::uint64_t{1} << row);
+    }
+  };
+
+  // What one search changes as it goes, set back as a whole by start().
+  struct Search {
+    Phase phase = Phase::kDone;
+    Verdict verdict = Verdict::kNoSolution;
+    std::uint32_t solution_count = 0;
+    std::uint32_t trail_size = 0;
+    std::uint32_t clauses_propagated = 0;  // trail entries whose watchers were visited
+    std::uint32_t decision_level = 0;
+    std::uint32_t target_size = 0;  // how many cells the target phase holds
+    std::uint32_t arena_used = 0;
+    std::uint32_t learned_count = 0;  // learned clauses in the arena, blocking ones not counted
+    std::uint32_t reduce_limit = 0;
+    std::uint32_t level_stamp = 0;  // the mark of the clause whose levels are being counted
+    std::uint32_t restarts = 0;
+    std::uint64_t conflicts_to_restart = 0;
+    std::uint64_t work = 0;
+    std::uint64_t guesses = 0;
+    std::uint64_t conflicts = 0;
+  };
+
+  // The clause being learned by conflict analysis: learned_[1 .. size) so far (learned_[0] is kept
+  // for the asserting literal), and how many of the cells seen are of the conflict's level.
+  struct Analysis {
+    std::uint32_t size = 1;
+    std::uint32_t at_conflict_level = 0;
+  };
+
   void finish(Verdict verdict);
   void step();
+  void record_solution();
+
   Conflict propagate();
   Conflict propagate_clauses(std::uint32_t true_literal);
   bool solve_one_line(std::uint32_t line);
   void assign(std::uint32_t literal, std::uint32_t reason, std::uint32_t solved_line);
+
   void decide();
   void backjump(std::uint32_t level);
+
   void analyze(const Conflict& conflict);
-  bool forced_by_earlier(std::uint32_t cell) const;
+  void update_target_phase();
+  std::uint32_t walk_to_first_uip(const Conflict& conflict);
+  void take_literal(std::uint32_t false_literal, Analysis& analysis);
+  void take_reason(std::uint32_t reason, std::uint32_t cell, Analysis& analysis);
   std::size_t explain_line(std::uint32_t line, std::uint32_t trail_limit, std::uint32_t cell);
-  std::uint32_t store_clause(std::span<const std::uint32_t> literals, std::uint32_t flags);
+  std::uint32_t minimize(std::uint32_t size);
+  bool forced_by_earlier(std::uint32_t cell);
+  std::uint32_t order_for_backjump(std::uint32_t size, std::uint32_t& back_level);
+
   void learn(std::span<const std::uint32_t> literals, std::uint32_t flags);
-  void record_solution();
+  std::uint32_t store_clause(std::span<const std::uint32_t> literals, std::uint32_t flags);
   void restart();
   void reduce_clauses(bool drop_all);
   void relink_watches();
-  void bump(std::uint32_t cell);
-  void heap_insert(std::uint32_t cell);
-  std::uint32_t heap_pop();
-  void heap_up(std::uint32_t position);
-  void heap_down(std::uint32_t position);
 
   LineCells line_known(std::uint32_t line) const;
   std::uint32_t line_length(std::uint32_t line) const;
@@ -128,73 +188,49 @@ class Solver {
   std::span<const std::uint8_t> line_blocks(std::uint32_t line) const;
   bool literal_is_true(std::uint32_t literal) const;
   bool literal_is_false(std::uint32_t literal) const;
+  std::uint32_t false_literal_of(std::uint32_t cell) const;
 
   Puzzle puzzle_;
   std::uint32_t cells_ = 0;
-  Phase phase_ = Phase::kDone;
-  Verdict verdict_ = Verdict::kNoSolution;
+  Search search_;
   std::array<Grid, 2> solutions_{};
-  std::uint32_t solution_count_ = 0;
 
   std::array<std::array<std::uint8_t, kMaxLineBlocks>, kMaxLines> blocks_{};
   std::array<std::uint8_t, kMaxLines> block_count_{};
   std::array<std::uint8_t, kMaxCells> cell_row_{};
   std::array<std::uint8_t, kMaxCells> cell_column_{};
 
-  // Known cells, by row (bit = column) and by column (bit = row), always in step.
-  std::array<std::uint64_t, kMaxRows> row_filled_{};
-  std::array<std::uint64_t, kMaxRows> row_empty_{};
-  std::array<std::uint64_t, kMaxColumns> column_filled_{};
-  std::array<std::uint64_t, kMaxColumns> column_empty_{};
-  // The cells known at level 0 (for good), and those of a clause being learned, the same way.
-  std::array<std::uint64_t, kMaxRows> fixed_row_{};
-  std::array<std::uint64_t, kMaxColumns> fixed_column_{};
-  std::array<std::uint64_t, kMaxRows> clause_row_{};
-  std::array<std::uint64_t, kMaxColumns> clause_column_{};
+  // The known cells, the filled and the empty ones. Then the cells known at level 0 (for good),
+  // and those of a clause being learned.
+  CellBits filled_;
+  CellBits empty_;
+  CellBits fixed_;
+  CellBits in_clause_;
 
-  // Per cell: 0 unknown, 1 filled, 2 empty; the value it had last (the saved phase).
+  // Per cell: 0 unknown, 1 filled, 2 empty; the value it had last (the saved phase); the value of
+  // the target phase (0 none; else as value_).
   std::array<std::uint8_t, kMaxCells> value_{};
   std::array<std::uint8_t, kMaxCells> saved_value_{};
-  std::array<std::uint8_t, kMaxCells> target_value_{};  // 0 none; else as value_
-  std::uint32_t target_size_ = 0;
+  std::array<std::uint8_t, kMaxCells> target_value_{};
   std::array<std::uint16_t, kMaxCells> level_{};
   std::array<std::uint16_t, kMaxCells> trail_position_{};
+  // Why a cell took its value: a guess (kNone), a clause (its arena offset), or a line (a packed
+  // line reason).
   std::array<std::uint32_t, kMaxCells> reason_{};
   std::array<std::uint8_t, kMaxCells> seen_{};
 
-  std::array<std::uint16_t, kMaxCells> trail_{};
-  std::uint32_t trail_size_ = 0;
-  std::uint32_t clauses_propagated_ = 0;  // trail entries whose watchers were visited
+  std::array<std::uint16_t, kMaxCells> trail_{};  // the literals set, in order
   std::array<std::uint16_t, kMaxCells + 1> level_start_{};
-  std::uint32_t decision_level_ = 0;
 
-  std::array<std::uint8_t, kMaxLines> line_queue_{};
-  std::array<bool, kMaxLines> line_queued_{};
-  std::uint32_t queue_head_ = 0;
-  std::uint32_t queue_size_ = 0;
-
-  std::array<double, kMaxCells> activity_{};
-  double activity_increment_ = 1;
-  std::array<std::uint16_t, kMaxCells> heap_{};
-  std::array<std::uint16_t, kMaxCells> heap_position_{};  // kMaxCells when not in the heap
-  std::uint32_t heap_size_ = 0;
+  LineQueue<kMaxLines> lines_;
+  ActivityHeap<kMaxCells> heap_;
 
   std::array<std::uint32_t, kMaxCells + 1> learned_{};
   std::array<std::uint32_t, kMaxCells> reason_literals_{};
   std::array<std::uint32_t, kMaxCells + 1> level_stamp_{};
-  std::uint32_t stamp_ = 0;
 
   std::array<std::uint32_t, kMaxLiterals> watch_head_{};
   std::array<std::uint32_t, kArenaWords> arena_;
-  std::uint32_t arena_used_ = 0;
-  std::uint32_t learned_count_ = 0;
-  std::uint32_t reduce_limit_ = 0;
-
-  std::uint64_t work_ = 0;
-  std::uint64_t guesses_ = 0;
-  std::uint64_t conflicts_ = 0;
-  std::uint64_t conflicts_to_restart_ = 0;
-  std::uint32_t restarts_ = 0;
 };
 
 }  // namespace kv::solve

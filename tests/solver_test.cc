@@ -260,6 +260,41 @@ TEST(Solver, GoesOnWhereItStopped) {
   }
 }
 
+// start() leaves nothing of the last search behind: a puzzle searched again after others, one of
+// them long enough to restart and drop learned clauses, takes the very same search (guesses and
+// conflicts) to the same answer, and a puzzle stopped half way does not leak into the next.
+TEST(Solver, EachStartIsAFreshSearch) {
+  const Puzzle small = test_kit::random_puzzle(3, 20, 20, 500).puzzle;
+  const Puzzle medium = test_kit::random_puzzle(4, 30, 30, 450).puzzle;
+  const Puzzle other_size = test_kit::random_puzzle(9, 17, 23, 480).puzzle;
+  struct Run {
+    Outcome outcome;
+    Progress progress;
+  };
+  auto run = [](const Puzzle& puzzle) {
+    const Outcome outcome = solve(puzzle);
+    return Run{outcome, solver.progress()};
+  };
+  const Run first_small = run(small);
+  const Run first_medium = run(medium);
+  ASSERT_GT(first_small.progress.conflicts, 0u);
+  ASSERT_GT(first_medium.progress.conflicts, 2500u);  // restarts and reductions happened
+  const Run first_other = run(other_size);
+  // Half a search of the medium puzzle, then the others again.
+  solver.start(medium);
+  ASSERT_EQ(solver.run(first_medium.progress.guesses), SearchState::kSearching);
+  for (const auto& [puzzle, before] : {std::pair{&small, &first_small},
+                                       {&other_size, &first_other},
+                                       {&medium, &first_medium},
+                                       {&small, &first_small}}) {
+    const Run again = run(*puzzle);
+    EXPECT_EQ(again.outcome.verdict, before->outcome.verdict);
+    EXPECT_EQ(again.outcome.solutions, before->outcome.solutions);
+    EXPECT_EQ(again.progress.guesses, before->progress.guesses);
+    EXPECT_EQ(again.progress.conflicts, before->progress.conflicts);
+  }
+}
+
 // Random grids a little under half filled make long searches: thousands of conflicts, learned
 // clauses dropped and the arena packed again. Up to the first such search among them: the answer
 // stays sound, and the same in slices.
