@@ -20,9 +20,16 @@ constexpr std::uint32_t kUsedFlag = 1u << 30;  // took part in a conflict since 
 constexpr std::uint32_t kLbdMask = 0xFFFF;
 
 // Learned clauses are dropped down to half once there are this many, and then some more.
+// A build that runs the arena's limits on small searches sets them lower.
+#ifdef KV_SOLVER_FIRST_REDUCE_LIMIT
+constexpr std::uint32_t kFirstReduceLimit = KV_SOLVER_FIRST_REDUCE_LIMIT;
+constexpr std::uint32_t kReduceLimitStep = KV_SOLVER_REDUCE_LIMIT_STEP;
+constexpr std::uint32_t kRestartUnit = KV_SOLVER_RESTART_UNIT;
+#else
 constexpr std::uint32_t kFirstReduceLimit = 2000;
 constexpr std::uint32_t kReduceLimitStep = 300;
 constexpr std::uint32_t kRestartUnit = 1000;  // conflicts, times the Luby sequence
+#endif
 constexpr double kActivityDecay = 0.9;
 
 constexpr std::uint32_t literal_of(std::uint32_t cell, bool filled) { return 2 * cell + !filled; }
@@ -85,6 +92,7 @@ ClueCheck check_clues(const Puzzle& puzzle) {
 
 void Solver::start(const Puzzle& puzzle) {
   puzzle_ = puzzle;
+  proof_.start(puzzle);
   cells_ = std::uint32_t{puzzle.columns} * puzzle.rows;
   solution_count_ = 0;
   work_ = guesses_ = conflicts_ = 0;
@@ -158,6 +166,7 @@ Progress Solver::progress() const { return Progress{trail_size_, cells_, guesses
 void Solver::finish(Verdict verdict) {
   verdict_ = verdict;
   phase_ = Phase::kDone;
+  proof_.verdict(verdict, solutions());
 }
 
 void Solver::step() {
@@ -210,6 +219,7 @@ void Solver::record_solution() {
   Grid& grid = solutions_[solution_count_++];
   grid = Grid{};
   for (std::uint32_t r = 0; r < puzzle_.rows; ++r) grid.rows[r] = row_filled_[r];
+  proof_.solution(grid);
   assert(grid_satisfies(puzzle_, grid));
   assert(solution_count_ < 2 || solutions_[0] != solutions_[1]);
 }
@@ -550,6 +560,7 @@ void Solver::analyze(const Conflict& conflict) {
 // Adds a clause whose first literal is unassigned and whose others are false, the second at the
 // highest level among them, and sets the first.
 void Solver::learn(std::span<const std::uint32_t> literals, std::uint32_t flags) {
+  proof_.learned(literals, (flags & kKeepFlag) != 0);
   if (literals.size() == 1) {
     backjump(0);
     assign(literals[0], kNone, kNone);
@@ -625,6 +636,7 @@ void Solver::reduce_clauses(bool drop_all) {
     }
     const std::uint32_t words = kLiteralsWord + size;
     if (drop) {
+      proof_.dropped(std::span(&arena_[clause + kLiteralsWord], size));
       --learned_count_;
     } else {
       std::copy_n(&arena_[clause], words, &arena_[kept_end]);

@@ -14,6 +14,7 @@
 #include "puzzle/puzzle_format.h"
 #include "solve/grid.h"
 #include "solve/line_solver.h"
+#include "solve/proof_check.h"
 
 namespace kv::solve {
 
@@ -78,7 +79,12 @@ class Solver {
   static constexpr std::size_t kMaxCells = kMaxColumns * kMaxRows;
   static constexpr std::size_t kMaxLiterals = 2 * kMaxCells;
   static constexpr std::size_t kMaxLines = kMaxRows + kMaxColumns;  // rows first, then columns
+#ifdef KV_SOLVER_ARENA_WORDS
+  // A build that runs the arena's limits on small searches.
+  static constexpr std::size_t kArenaWords = KV_SOLVER_ARENA_WORDS;
+#else
   static constexpr std::size_t kArenaWords = std::size_t{8} << 20;  // 32 MiB of clauses
+#endif
   static constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
   enum class Phase : std::uint8_t { kLineByLine, kSearch, kDone };
@@ -187,6 +193,8 @@ class Solver {
   std::uint64_t conflicts_ = 0;
   std::uint64_t conflicts_to_restart_ = 0;
   std::uint32_t restarts_ = 0;
+
+  [[no_unique_address]] ProofCheck proof_;  // does nothing but in the checked build
 };
 
 }  // namespace kv::solve
