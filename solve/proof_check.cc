@@ -88,7 +88,8 @@ void ProofCheck::start(const Puzzle& puzzle) {
   bucket_head_.fill(kNone);
   watch_head_.fill(kNone);
   line_queued_.fill(false);
-  line_queue_size_ = 0;
+  line_queue_head_ = line_queue_size_ = 0;
+  for (LineAnswer& answer : line_answers_) answer.line = kNone;  // another puzzle's lines
   solutions_seen_ = 0;
   blocking_added_ = false;
 
@@ -232,15 +233,18 @@ void ProofCheck::assign(std::uint32_t literal) {
   for (const std::uint32_t line : {row, static_cast<std::uint32_t>(kMaxRows + column)}) {
     if (line_queued_[line]) continue;
     line_queued_[line] = true;
-    line_queue_[line_queue_size_++] = static_cast<std::uint8_t>(line);
+    line_queue_[(line_queue_head_ + line_queue_size_++) % kMaxLines] =
+        static_cast<std::uint8_t>(line);
   }
 }
 
 void ProofCheck::undo_to(std::uint32_t trail_size) {
   while (trail_size_ > trail_size) value_[cell_of(trail_[--trail_size_])] = kPlainUnknown;
   clauses_done_ = std::min(clauses_done_, trail_size_);
-  for (std::uint32_t i = 0; i < line_queue_size_; ++i) line_queued_[line_queue_[i]] = false;
-  line_queue_size_ = 0;
+  for (; line_queue_size_ > 0; --line_queue_size_) {
+    line_queued_[line_queue_[line_queue_head_]] = false;
+    line_queue_head_ = (line_queue_head_ + 1) % kMaxLines;
+  }
 }
 
 // The clauses watching each literal made false, then the lines, until nothing changes; true on a
@@ -281,26 +285,59 @@ bool ProofCheck::propagate() {
       }
     }
     if (line_queue_size_ == 0) return false;
-    const std::uint32_t line = line_queue_[--line_queue_size_];
+    // First in, first out: the lines nearest the cells assumed are solved first.
+    const std::uint32_t line = line_queue_[line_queue_head_];
+    line_queue_head_ = (line_queue_head_ + 1) % kMaxLines;
+    --line_queue_size_;
     line_queued_[line] = false;
     const bool is_row = line < kMaxRows;
     const std::uint32_t length = is_row ? columns_ : rows_;
     const auto cell_at = [&](std::uint32_t i) {
       return is_row ? line * columns_ + i : i * columns_ + (line - kMaxRows);
     };
-    std::array<std::uint8_t, kMaxLineLength> cells{};
-    for (std::uint32_t i = 0; i < length; ++i) cells[i] = value_[cell_at(i)];
-    if (!puzzle_testing::plain_settle_line(std::span(blocks_[line]).first(block_count_[line]),
-                                           std::span(cells).first(length))) {
-      return true;
+    std::uint64_t filled = 0;
+    std::uint64_t empty = 0;
+    for (std::uint32_t i = 0; i < length; ++i) {
+      filled |= std::uint64_t{value_[cell_at(i)] == kPlainFilled} << i;
+      empty |= std::uint64_t{value_[cell_at(i)] == kPlainEmpty} << i;
     }
+    const LineAnswer& answer = solved_line(line, length, filled, empty);
+    if (!answer.fits) return true;
     for (std::uint32_t i = 0; i < length; ++i) {
       const std::uint32_t cell = cell_at(i);
-      if (value_[cell] == kPlainUnknown && cells[i] != kPlainUnknown) {
-        assign(2 * cell + (cells[i] == kPlainEmpty));
-      }
+      if (value_[cell] != kPlainUnknown) continue;
+      if ((answer.filled >> i) & 1) assign(2 * cell);
+      if ((answer.empty >> i) & 1) assign(2 * cell + 1);
     }
   }
+}
+
+// What the plain line solver settles on `line` with these cells known. The same states of a line
+// come back from check to check, so its answers are kept in a table by state, each one as the
+// plain line solver gave it.
+const ProofCheck::LineAnswer& ProofCheck::solved_line(std::uint32_t line, std::uint32_t length,
+                                                      std::uint64_t filled, std::uint64_t empty) {
+  const std::uint64_t key = (filled * 0x9E3779B97F4A7C15ull) ^ (empty * 0xC2B2AE3D27D4EB4Full) ^
+                            (std::uint64_t{line} * 0x165667B19E3779F9ull);
+  LineAnswer& answer = line_answers_[(key >> 40) % kLineAnswers];
+  if (answer.line == line && answer.known_filled == filled && answer.known_empty == empty) {
+    return answer;
+  }
+  std::array<std::uint8_t, kMaxLineLength> cells{};
+  for (std::uint32_t i = 0; i < length; ++i) {
+    cells[i] = (filled >> i) & 1 ? kPlainFilled : (empty >> i) & 1 ? kPlainEmpty : kPlainUnknown;
+  }
+  answer.line = line;
+  answer.known_filled = filled;
+  answer.known_empty = empty;
+  answer.fits = puzzle_testing::plain_settle_line(
+      std::span(blocks_[line]).first(block_count_[line]), std::span(cells).first(length));
+  answer.filled = answer.empty = 0;
+  for (std::uint32_t i = 0; i < length; ++i) {
+    answer.filled |= std::uint64_t{cells[i] == kPlainFilled} << i;
+    answer.empty |= std::uint64_t{cells[i] == kPlainEmpty} << i;
+  }
+  return answer;
 }
 
 // Propagates what is known for good; a conflict there refutes the clues.

@@ -46,10 +46,22 @@ class ProofCheck {
   static constexpr std::size_t kWords = std::size_t{1} << 23;  // literals of the clauses kept
   static constexpr std::size_t kBuckets = std::size_t{1} << 16;
   static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+  static constexpr std::size_t kLineAnswers = std::size_t{1} << 16;
+
+  struct LineAnswer {
+    std::uint32_t line = kNone;
+    bool fits = false;
+    std::uint64_t known_filled = 0;
+    std::uint64_t known_empty = 0;
+    std::uint64_t filled = 0;  // every cell known then (the known ones too), unless !fits
+    std::uint64_t empty = 0;
+  };
 
   [[noreturn]] void fail(const char* what, std::span<const std::uint32_t> literals) const;
   bool refuted_by_propagation(std::span<const std::uint32_t> false_literals);
   bool propagate();
+  const LineAnswer& solved_line(std::uint32_t line, std::uint32_t length, std::uint64_t filled,
+                                std::uint64_t empty);
   void assign(std::uint32_t literal);
   void undo_to(std::uint32_t trail_size);
   void settle_fixed();
@@ -80,7 +92,9 @@ class ProofCheck {
 
   std::array<std::uint8_t, kMaxLines> line_queue_{};
   std::array<bool, kMaxLines> line_queued_{};
+  std::uint32_t line_queue_head_ = 0;
   std::uint32_t line_queue_size_ = 0;
+  std::array<LineAnswer, kLineAnswers> line_answers_{};
 
   // Clauses one after another in words_, each clause's literals from clause_begin_, the first two
   // watched: watch 2 * clause + k (of literal k) is chained from watch_head_ of its literal
