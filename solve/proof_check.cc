@@ -89,7 +89,7 @@ void ProofCheck::start(const Puzzle& puzzle) {
   watch_head_.fill(kNone);
   line_queued_.fill(false);
   line_queue_head_ = line_queue_size_ = 0;
-  for (LineAnswer& answer : line_answers_) answer.line = kNone;  // another puzzle's lines
+  ++puzzle_stamp_;  // the answers kept are another puzzle's
   solutions_seen_ = 0;
   blocking_added_ = false;
 
@@ -320,13 +320,15 @@ const ProofCheck::LineAnswer& ProofCheck::solved_line(std::uint32_t line, std::u
   const std::uint64_t key = (filled * 0x9E3779B97F4A7C15ull) ^ (empty * 0xC2B2AE3D27D4EB4Full) ^
                             (std::uint64_t{line} * 0x165667B19E3779F9ull);
   LineAnswer& answer = line_answers_[(key >> 40) % kLineAnswers];
-  if (answer.line == line && answer.known_filled == filled && answer.known_empty == empty) {
+  if (answer.puzzle_stamp == puzzle_stamp_ && answer.line == line &&
+      answer.known_filled == filled && answer.known_empty == empty) {
     return answer;
   }
   std::array<std::uint8_t, kMaxLineLength> cells{};
   for (std::uint32_t i = 0; i < length; ++i) {
     cells[i] = (filled >> i) & 1 ? kPlainFilled : (empty >> i) & 1 ? kPlainEmpty : kPlainUnknown;
   }
+  answer.puzzle_stamp = puzzle_stamp_;
   answer.line = line;
   answer.known_filled = filled;
   answer.known_empty = empty;

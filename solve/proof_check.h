@@ -49,6 +49,7 @@ class ProofCheck {
   static constexpr std::size_t kLineAnswers = std::size_t{1} << 16;
 
   struct LineAnswer {
+    std::uint32_t puzzle_stamp = 0;  // 0 for none
     std::uint32_t line = kNone;
     bool fits = false;
     std::uint64_t known_filled = 0;
@@ -95,6 +96,7 @@ class ProofCheck {
   std::uint32_t line_queue_head_ = 0;
   std::uint32_t line_queue_size_ = 0;
   std::array<LineAnswer, kLineAnswers> line_answers_{};
+  std::uint32_t puzzle_stamp_ = 0;
 
   // Clauses one after another in words_, each clause's literals from clause_begin_, the first two
   // watched: watch 2 * clause + k (of literal k) is chained from watch_head_ of its literal
