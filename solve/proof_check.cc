@@ -139,6 +139,7 @@ void ProofCheck::learned(std::span<const std::uint32_t> literals, bool blocking)
 }
 
 void ProofCheck::dropped(std::span<const std::uint32_t> literals) {
+  if (refuted_) return;  // clauses are no longer kept once the empty clause follows
   for (std::uint32_t literal : literals) mark_[literal] = 1;
   std::uint32_t clause = bucket_head_[hash_of(literals)];
   for (; clause != kNone; clause = bucket_next_[clause]) {
