@@ -235,6 +235,29 @@ TEST(Solver, AgreesWithThePlainReferenceOnMediumPuzzles) {
   for (const int count : seen) EXPECT_GT(count, 0);
 }
 
+// The plain reference itself against trying every grid, on puzzles small enough for that.
+TEST(MediumReference, AgreesWithBruteForce) {
+  puzzle_testing::RandomBits bits(16);
+  for (int round = 0; round < 1500; ++round) {
+    const auto columns = static_cast<std::uint8_t>(1 + bits.next() % 5);
+    const auto rows = static_cast<std::uint8_t>(1 + bits.next() % 4);
+    Puzzle puzzle = puzzle_testing::random_puzzle(bits.next(), columns, rows,
+                                                  200 + static_cast<unsigned>(bits.next() % 600))
+                        .puzzle;
+    if (round % 2 == 1) std::swap(puzzle.row_clues[0], puzzle.row_clues[bits.next() % rows]);
+    std::vector<Grid> found;
+    const std::size_t count = brute_force(puzzle, found, 2);
+    const puzzle_testing::MediumAnswer reference =
+        puzzle_testing::MediumReference(puzzle).solve(100000);
+    ASSERT_TRUE(reference.decided) << round;
+    ASSERT_EQ(reference.solutions, count) << round;
+    if (count == 1) {
+      ASSERT_EQ(reference.grids[0], found[0]) << round;
+      ASSERT_EQ(reference.line_by_line, settles_line_by_line(puzzle)) << round;
+    }
+  }
+}
+
 // Random 10 x 10 grids: the verdict between line by line and a guess agrees with solving the
 // lines by enumeration, and both kinds turn up.
 TEST(Solver, LineByLineVerdictOnRandomGrids) {
@@ -356,6 +379,27 @@ TEST(ProofCheckDeathTest, RefusesWhatDoesNotFollow) {
         checker.verdict(Verdict::kNoSolution, {});
       },
       "no solution, not refuted");
+  EXPECT_DEATH(
+      {
+        checker.start(diagonals);
+        checker.dropped(top_left_or_right);
+      },
+      "a clause dropped that was never learned");
+  // A blocking clause before any solution, and one whose guess (top left empty) leads to the
+  // other diagonal than the solution found.
+  EXPECT_DEATH(
+      {
+        checker.start(diagonals);
+        checker.learned(top_left_filled, true);
+      },
+      "a blocking clause out of turn");
+  EXPECT_DEATH(
+      {
+        checker.start(diagonals);
+        checker.solution(grid_of({"#.", ".#"}));
+        checker.learned(top_left_filled, true);
+      },
+      "do not lead to the solution");
   // What does follow passes: one of the top row's two cells is filled.
   checker.start(diagonals);
   checker.learned(top_left_or_right, false);
