@@ -8,7 +8,11 @@
 // - the file of solutions is the clue bytes as read, then one cell grid per solution;
 // - on tiny puzzles (at most 20 cells, no line longer than 16) the verdict is the one found by
 //   trying every grid, and "line by line" is what repeating a line solver that enumerates every
-//   placement of each line settles.
+//   placement of each line settles;
+// - on puzzles up to 15 x 15 the verdict, "line by line" and a single solution are those of the
+//   plain reference (line logic and backtracking without learning), when it decides within its
+//   bound on guesses.
+// In the checked build every learned clause and verdict is checked on the way as well.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +24,7 @@
 #include "solve/grid.h"
 #include "solve/report.h"
 #include "solve/solver.h"
+#include "tests/support/medium_reference.h"
 #include "tests/support/memory_stream.h"
 #include "tests/support/reference_solver.h"
 
@@ -33,6 +38,8 @@ constexpr std::uint64_t kWorkPerRun = 1024;
 constexpr std::uint64_t kWorkPerInput = 256 * 1024;
 constexpr std::size_t kMaxBruteForceCells = 20;
 constexpr std::size_t kMaxBruteForceLine = 16;
+constexpr std::size_t kMaxReferenceLine = 15;
+constexpr std::uint64_t kReferenceGuesses = 20000;
 
 kv::solve::Solver g_solver;
 
@@ -104,6 +111,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       KV_FUZZ_CHECK(verdict == (kv::test_kit::settles_line_by_line(puzzle)
                                     ? Verdict::kOneSolutionLineByLine
                                     : Verdict::kOneSolutionNeedsGuesses));
+    }
+  }
+
+  if (puzzle.columns <= kMaxReferenceLine && puzzle.rows <= kMaxReferenceLine) {
+    const kv::test_kit::MediumAnswer reference =
+        kv::test_kit::MediumReference(puzzle).solve(kReferenceGuesses);
+    if (reference.decided) {
+      KV_FUZZ_CHECK(std::min<std::size_t>(solutions.size(), 2) == reference.solutions);
+      if (reference.solutions == 1) {
+        KV_FUZZ_CHECK(verdict == (reference.line_by_line ? Verdict::kOneSolutionLineByLine
+                                                         : Verdict::kOneSolutionNeedsGuesses));
+        KV_FUZZ_CHECK(same_cells(puzzle, solutions[0], reference.grids[0]));
+      }
     }
   }
   return 0;

@@ -10,14 +10,16 @@
 # Usage (after cmake --preset fuzz && cmake --build --preset fuzz):
 #   bash fuzz/run.sh fuzz_show [SECONDS]     default 60 seconds
 # The targets are listed in build-fuzz/fuzz_targets.txt.
+# KV_FUZZ_BUILD names another build folder of fuzz targets (build-fuzz-small-arena).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 target=$1
 seconds=${2:-60}
-program=$root/build-fuzz/bin/$target
+build=$root/${KV_FUZZ_BUILD:-build-fuzz}
+program=$build/bin/$target
 corpus=$root/fuzz/corpus/${target#fuzz_}
-findings=$root/build-fuzz/findings
-log=$root/build-fuzz/$target.log
+findings=$build/findings
+log=$build/$target.log
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kv_fuzz.XXXXXX")
 trap 'rm -rf "$work"' EXIT

@@ -103,9 +103,16 @@ class ClauseView {
 // ---- Search constants ----
 
 // Learned clauses are dropped down to half once there are this many, and then some more.
+// A build that runs the arena's limits on small searches sets them lower.
+#ifdef KV_SOLVER_FIRST_REDUCE_LIMIT
+constexpr std::uint32_t kFirstReduceLimit = KV_SOLVER_FIRST_REDUCE_LIMIT;
+constexpr std::uint32_t kReduceLimitStep = KV_SOLVER_REDUCE_LIMIT_STEP;
+constexpr std::uint32_t kRestartUnit = KV_SOLVER_RESTART_UNIT;
+#else
 constexpr std::uint32_t kFirstReduceLimit = 2000;
 constexpr std::uint32_t kReduceLimitStep = 300;
 constexpr std::uint32_t kRestartUnit = 1000;  // conflicts, times the Luby sequence
+#endif
 constexpr double kActivityDecay = 0.9;
 // How much search_for_other() raises the activity of each cell it asks about, in bumps.
 constexpr std::uint32_t kOtherCellBumps = 10;
@@ -168,6 +175,7 @@ ClueCheck check_clues(const Puzzle& puzzle) {
 
 void Solver::start(const Puzzle& puzzle) {
   puzzle_ = puzzle;
+  proof_.start(puzzle);
   cells_ = std::uint32_t{puzzle.columns} * puzzle.rows;
   search_ = Search{};
   search_.conflicts_to_restart = kRestartUnit * luby(0);
@@ -236,6 +244,7 @@ void Solver::search_for_other(const Grid& cells) {
     if (!literal_is_false(differs)) learned_[count++] = differs;
   }
   search_.phase = Phase::kSearch;
+  proof_.demanded(std::span(learned_).first(count));
   if (met) return;
   if (count == 0) return finish(Verdict::kOneSolutionNeedsGuesses);
   if (count == 1) return assign(learned_[0], kNone, kNone);
@@ -245,6 +254,7 @@ void Solver::search_for_other(const Grid& cells) {
 void Solver::finish(Verdict verdict) {
   search_.verdict = verdict;
   search_.phase = Phase::kDone;
+  proof_.verdict(verdict, solutions());
 }
 
 void Solver::step() {
@@ -296,6 +306,7 @@ void Solver::record_solution() {
   Grid& grid = solutions_[search_.solution_count++];
   grid = Grid{};
   for (std::uint32_t r = 0; r < puzzle_.rows; ++r) grid.rows[r] = filled_.by_row[r];
+  proof_.solution(grid);
   assert(grid_satisfies(puzzle_, grid));
   assert(search_.solution_count < 2 || solutions_[0] != solutions_[1]);
 }
@@ -662,6 +673,7 @@ std::uint32_t Solver::order_for_backjump(std::uint32_t size, std::uint32_t& back
 // Adds a clause whose first literal is unassigned and whose others are false, the second at the
 // highest level among them, and sets the first.
 void Solver::learn(std::span<const std::uint32_t> literals, std::uint32_t flags) {
+  proof_.learned(literals, (flags & kKeepFlag) != 0);
   if (literals.size() == 1) {
     backjump(0);
     assign(literals[0], kNone, kNone);
@@ -732,6 +744,7 @@ void Solver::reduce_clauses(bool drop_all) {
     const std::uint32_t words = clause.words();
     if (droppable(clause) && drop_at[clause.lbd_bucket()] > 0) {
       --drop_at[clause.lbd_bucket()];
+      proof_.dropped(std::span(clause.literals(), clause.size()));
       --search_.learned_count;
     } else {
       std::copy_n(&arena_[offset], words, &arena_[kept_end]);

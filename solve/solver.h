@@ -17,6 +17,7 @@
 #include "solve/grid.h"
 #include "solve/line_queue.h"
 #include "solve/line_solver.h"
+#include "solve/proof_check.h"
 
 namespace kv::solve {
 
@@ -92,7 +93,12 @@ class Solver {
   // only when conflict analysis asks for it. Learned clauses live in a fixed arena, each as
   // {size, flags, next watcher of literal 0, next watcher of literal 1, literals...}; the clauses
   // watching a literal are chained through those links, so no list ever grows.
+#ifdef KV_SOLVER_ARENA_WORDS
+  // A build that runs the arena's limits on small searches.
+  static constexpr std::size_t kArenaWords = KV_SOLVER_ARENA_WORDS;
+#else
   static constexpr std::size_t kArenaWords = std::size_t{8} << 20;  // 32 MiB of clauses
+#endif
   static constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
   // The bit budgets of the tables below. A cell's trail position, level and heap position are 16
@@ -231,6 +237,8 @@ class Solver {
 
   std::array<std::uint32_t, kMaxLiterals> watch_head_{};
   std::array<std::uint32_t, kArenaWords> arena_;
+
+  [[no_unique_address]] ProofCheck proof_;  // does nothing but in the checked build
 };
 
 }  // namespace kv::solve

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/plain_line_solver.h"
 #include "tests/support/random_puzzle.h"
 #include "tests/support/reference_solver.h"
 
@@ -32,6 +33,22 @@ std::string text_of(LineCells cells, std::size_t length) {
 }
 
 using test_kit::runs_of;
+
+// What the plain line solver settles, as text ("X" when no placement agrees).
+std::string plain_text(const std::vector<std::uint8_t>& blocks, LineCells known, unsigned length) {
+  std::vector<std::uint8_t> cells(length, test_kit::kPlainUnknown);
+  for (unsigned i = 0; i < length; ++i) {
+    if ((known.filled >> i) & 1) cells[i] = test_kit::kPlainFilled;
+    if ((known.empty >> i) & 1) cells[i] = test_kit::kPlainEmpty;
+  }
+  if (!test_kit::plain_settle_line(blocks, cells)) return "X";
+  std::string text(length, '?');
+  for (unsigned i = 0; i < length; ++i) {
+    if (cells[i] == test_kit::kPlainFilled) text[i] = '#';
+    if (cells[i] == test_kit::kPlainEmpty) text[i] = '.';
+  }
+  return text;
+}
 
 // The fills of a line of `length` cells that make `blocks`, among those that agree with `known`.
 std::vector<std::uint64_t> fills_making(const std::vector<std::uint8_t>& blocks, unsigned length,
@@ -121,6 +138,10 @@ TEST(LineSolver, AgreesWithEnumerationOnEveryShortLine) {
           if (expected_placed) {
             ASSERT_EQ(text_of(got, length), text_of(expected, length)) << text_of(known, length);
           }
+          // The plain line solver that checks the solver's proofs, held to the same.
+          ASSERT_EQ(plain_text(blocks, known, length),
+                    expected_placed ? text_of(expected, length) : "X")
+              << text_of(known, length);
           if (filled == 0) break;
         }
       }
@@ -151,6 +172,34 @@ TEST(LineSolver, AgreesWithEnumerationOnGeneratedLines) {
     if (expected_placed) {
       ASSERT_EQ(text_of(got, length), text_of(expected, length)) << text_of(known, length);
     }
+    ASSERT_EQ(plain_text(blocks, known, length), expected_placed ? text_of(expected, length) : "X")
+        << text_of(known, length);
+  }
+}
+
+// Lines too long to enumerate, up to the longest, against the plain line solver: blocks near
+// either end and a known cell far from the blocks all reach across the whole line.
+TEST(LineSolver, AgreesWithThePlainSolverOnLongLines) {
+  test_kit::RandomBits bits(44);
+  for (int round = 0; round < 20000; ++round) {
+    const auto length = static_cast<unsigned>(19 + bits.next() % (kMaxLineLength - 18));
+    const std::uint64_t line = (std::uint64_t{1} << length) - 1;
+    const unsigned density = 100 + static_cast<unsigned>(bits.next() % 800);
+    std::uint64_t made = 0;
+    for (unsigned i = 0; i < length; ++i) made |= std::uint64_t{bits.chance(density)} << i;
+    std::vector<std::uint8_t> blocks = runs_of(made, length);
+    if (round % 4 == 0 && !blocks.empty()) ++blocks[bits.next() % blocks.size()];
+    const unsigned known_share = static_cast<unsigned>(bits.next() % 1000);
+    std::uint64_t known_mask = 0;
+    for (unsigned i = 0; i < length; ++i)
+      known_mask |= std::uint64_t{bits.chance(known_share)} << i;
+    LineCells known{made & known_mask, ~made & known_mask & line};
+    if (round % 3 == 0) known.filled ^= (std::uint64_t{1} << (bits.next() % length)) & ~known.empty;
+    LineCells got;
+    const bool placed = solve_line(blocks, length, known, got);
+    ASSERT_EQ(placed ? text_of(got, length) : "X", plain_text(blocks, known, length))
+        << text_of(known, length);
+    ASSERT_EQ(line_fits(blocks, length, known), placed) << text_of(known, length);
   }
 }
 

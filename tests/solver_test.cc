@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/medium_reference.h"
 #include "tests/support/memory_stream.h"
 #include "tests/support/picture.h"
 #include "tests/support/random_puzzle.h"
@@ -188,6 +189,70 @@ TEST(Solver, AgreesWithBruteForceOnSmallPuzzles) {
   EXPECT_GT(seen[static_cast<int>(Verdict::kMoreThanOneSolution)], 0);
 }
 
+// Puzzles up to 15 x 15 against the plain reference (line logic and backtracking, no learning):
+// the clues of random grids of every density, and the same with clues moved about, so that all
+// four verdicts come up, the guesses too.
+TEST(Solver, AgreesWithThePlainReferenceOnMediumPuzzles) {
+  test_kit::RandomBits bits(15);
+  int seen[4] = {};
+  for (int round = 0; round < 4000; ++round) {
+    const auto columns = static_cast<std::uint8_t>(1 + bits.next() % 15);
+    const auto rows = static_cast<std::uint8_t>(1 + bits.next() % 15);
+    const auto per_mille = static_cast<unsigned>(150 + bits.next() % 700);
+    Puzzle puzzle = test_kit::random_puzzle(bits.next(), columns, rows, per_mille).puzzle;
+    if (round % 3 == 1) {
+      // Two rows swap their clues: the cell counts still agree.
+      std::swap(puzzle.row_clues[bits.next() % rows], puzzle.row_clues[bits.next() % rows]);
+    } else if (round % 3 == 2) {
+      // A column's first and last numbers change places.
+      ColumnClueList& list = puzzle.column_clues[bits.next() % columns];
+      if (list.count > 1) std::swap(list.clues[0], list.clues[list.count - 1]);
+    }
+    const test_kit::MediumAnswer reference =
+        test_kit::MediumReference(puzzle).solve(100000);
+    if (!reference.decided) continue;
+    const Outcome outcome = solve(puzzle);
+    ++seen[static_cast<int>(outcome.verdict)];
+    switch (reference.solutions) {
+      case 0:
+        ASSERT_EQ(outcome.verdict, Verdict::kNoSolution) << round;
+        break;
+      case 1:
+        ASSERT_EQ(outcome.verdict, reference.line_by_line ? Verdict::kOneSolutionLineByLine
+                                                          : Verdict::kOneSolutionNeedsGuesses)
+            << round;
+        ASSERT_EQ(outcome.solutions[0], reference.grids[0]) << round;
+        break;
+      default:
+        ASSERT_EQ(outcome.verdict, Verdict::kMoreThanOneSolution) << round;
+    }
+  }
+  for (const int count : seen) EXPECT_GT(count, 0);
+}
+
+// The plain reference itself against trying every grid, on puzzles small enough for that.
+TEST(MediumReference, AgreesWithBruteForce) {
+  test_kit::RandomBits bits(16);
+  for (int round = 0; round < 1500; ++round) {
+    const auto columns = static_cast<std::uint8_t>(1 + bits.next() % 5);
+    const auto rows = static_cast<std::uint8_t>(1 + bits.next() % 4);
+    Puzzle puzzle = test_kit::random_puzzle(bits.next(), columns, rows,
+                                                  200 + static_cast<unsigned>(bits.next() % 600))
+                        .puzzle;
+    if (round % 2 == 1) std::swap(puzzle.row_clues[0], puzzle.row_clues[bits.next() % rows]);
+    std::vector<Grid> found;
+    const std::size_t count = brute_force(puzzle, found, 2);
+    const test_kit::MediumAnswer reference =
+        test_kit::MediumReference(puzzle).solve(100000);
+    ASSERT_TRUE(reference.decided) << round;
+    ASSERT_EQ(reference.solutions, count) << round;
+    if (count == 1) {
+      ASSERT_EQ(reference.grids[0], found[0]) << round;
+      ASSERT_EQ(reference.line_by_line, settles_line_by_line(puzzle)) << round;
+    }
+  }
+}
+
 // Random 10 x 10 grids: the verdict between line by line and a guess agrees with solving the
 // lines by enumeration, and both kinds turn up.
 TEST(Solver, LineByLineVerdictOnRandomGrids) {
@@ -315,6 +380,62 @@ TEST(Solver, LongSearchesStaySound) {
   }
   EXPECT_EQ(long_searches, 1);
 }
+
+#if KV_SOLVER_CHECKED
+// The checker of the checked build is no rubber stamp: a clause that does not follow, a grid that
+// does not make the clues and a verdict without its refutation each end the program.
+ProofCheck checker;
+
+TEST(ProofCheckDeathTest, RefusesWhatDoesNotFollow) {
+  // 2 x 2, the two diagonals: nothing follows from the clues alone.
+  const Puzzle diagonals = puzzle_of({"#.", ".#"});
+  const std::vector<std::uint32_t> top_left_filled = {0};
+  const std::vector<std::uint32_t> top_left_or_right = {0, 2};
+  EXPECT_DEATH(
+      {
+        checker.start(diagonals);
+        checker.learned(top_left_filled, false);
+      },
+      "a learned clause does not follow");
+  EXPECT_DEATH(
+      {
+        checker.start(diagonals);
+        checker.solution(grid_of({"##", ".."}));
+      },
+      "a grid that does not make the clues");
+  EXPECT_DEATH(
+      {
+        checker.start(diagonals);
+        checker.verdict(Verdict::kNoSolution, {});
+      },
+      "no solution, not refuted");
+  EXPECT_DEATH(
+      {
+        checker.start(diagonals);
+        checker.dropped(top_left_or_right);
+      },
+      "a clause dropped that was never learned");
+  // A blocking clause before any solution, and one whose guess (top left empty) leads to the
+  // other diagonal than the solution found.
+  EXPECT_DEATH(
+      {
+        checker.start(diagonals);
+        checker.learned(top_left_filled, true);
+      },
+      "a blocking clause out of turn");
+  EXPECT_DEATH(
+      {
+        checker.start(diagonals);
+        checker.solution(grid_of({"#.", ".#"}));
+        checker.learned(top_left_filled, true);
+      },
+      "do not lead to the solution");
+  // What does follow passes: one of the top row's two cells is filled.
+  checker.start(diagonals);
+  checker.learned(top_left_or_right, false);
+  checker.solution(grid_of({"#.", ".#"}));
+}
+#endif
 
 // Every puzzle of the shared corpus, beside the clone: one solution, the grid stored behind its
 // clues.

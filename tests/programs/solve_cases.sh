@@ -134,8 +134,10 @@ check 1   'p /dev/full'                "p=$unsolvable"                "$none"
 
 # ---- A long search: a break, and the progress line on a terminal ----
 # Random 40 x 44 puzzles of density 0.45 and 0.40 with many solutions: long.anl takes the solver
-# some seconds, very_long.anl far longer.
-long=@tests/programs/long.anl
+# some seconds, very_long.anl far longer. The checked build, which checks every clause it learns,
+# is some thirty times slower: KV_LONG_SEARCH names a shorter search for it (long_checked.anl, a
+# random 30 x 30 puzzle of density 0.45, a tenth of a second unchecked).
+long=@${KV_LONG_SEARCH:-tests/programs/long.anl}
 very_long=@tests/programs/very_long.anl
 
 # Sends SIGINT to the running program after SECONDS, and gives its exit status; fails when it had

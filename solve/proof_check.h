@@ -1,0 +1,142 @@
+// The solver's answers checked as they are made, in the checked build (KV_SOLVER_CHECKED): every
+// clause the search learns must follow by reverse propagation (its literals all assumed false,
+// the lines solved by a plain line solver and the clauses learned so far propagated, a conflict
+// must come), every verdict that rests on the empty clause must follow the same way, and every
+// grid must make the clues as a plain count of its runs says. The line constraints take the place
+// that the original clauses have in a SAT solver's proof. A failed check prints what failed, the
+// clause and the puzzle on the error stream and aborts.
+//
+// In every other build the checker is an empty class whose calls do nothing.
+#ifndef KELVO_SOLVE_PROOF_CHECK_H_
+#define KELVO_SOLVE_PROOF_CHECK_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "puzzle/puzzle_format.h"
+#include "solve/grid.h"
+#include "solve/line_solver.h"
+
+namespace kv::solve {
+
+enum class Verdict : std::uint8_t;
+
+#if KV_SOLVER_CHECKED
+
+class ProofCheck {
+ public:
+  // Literals as the solver has them: 2 * cell says "filled", 2 * cell + 1 "empty", cell = row *
+  // columns + column.
+  void start(const Puzzle& puzzle);
+  // A clause the search learned; `blocking` for the one that shuts out the solution just found
+  // (it follows from nothing: its literals, all assumed false, must lead to that solution).
+  void learned(std::span<const std::uint32_t> literals, bool blocking);
+  // A clause the caller demands once the first two solutions are found (kv_hint's search for
+  // one that differs from the first in given cells): taken as given, like the clues, and the
+  // solutions count from the first one again.
+  void demanded(std::span<const std::uint32_t> literals);
+  // A clause the search no longer keeps.
+  void dropped(std::span<const std::uint32_t> literals);
+  void solution(const Grid& grid);
+  void verdict(Verdict verdict, std::span<const Grid> solutions);
+
+ private:
+  static constexpr std::size_t kMaxCells = kMaxColumns * kMaxRows;
+  static constexpr std::size_t kMaxLiterals = 2 * kMaxCells;
+  static constexpr std::size_t kMaxLines = kMaxRows + kMaxColumns;  // rows first, then columns
+  static constexpr std::size_t kMaxClauses = std::size_t{1} << 20;
+  static constexpr std::size_t kWords = std::size_t{1} << 23;  // literals of the clauses kept
+  static constexpr std::size_t kBuckets = std::size_t{1} << 16;
+  static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+  static constexpr std::size_t kLineAnswers = std::size_t{1} << 16;
+
+  struct LineAnswer {
+    std::uint32_t puzzle_stamp = 0;  // 0 for none
+    std::uint32_t line = kNone;
+    bool fits = false;
+    std::uint64_t known_filled = 0;
+    std::uint64_t known_empty = 0;
+    std::uint64_t filled = 0;  // every cell known then (the known ones too), unless !fits
+    std::uint64_t empty = 0;
+  };
+
+  [[noreturn]] void fail(const char* what, std::span<const std::uint32_t> literals) const;
+  bool refuted_by_propagation(std::span<const std::uint32_t> false_literals);
+  bool propagate();
+  const LineAnswer& solved_line(std::uint32_t line, std::uint32_t length, std::uint64_t filled,
+                                std::uint64_t empty);
+  void assign(std::uint32_t literal);
+  void undo_to(std::uint32_t trail_size);
+  void settle_fixed();
+  void add_clause(std::span<const std::uint32_t> literals);
+  void compact();
+  bool attach(std::uint32_t clause);
+  std::uint32_t hash_of(std::span<const std::uint32_t> literals) const;
+  bool literal_is_true(std::uint32_t literal) const;
+  bool literal_is_false(std::uint32_t literal) const;
+  bool clues_fail() const;
+  bool grid_makes_clues(const Grid& grid) const;
+
+  Puzzle puzzle_;
+  std::uint32_t columns_ = 0;
+  std::uint32_t rows_ = 0;
+  std::uint32_t cells_ = 0;
+  std::array<std::array<std::uint8_t, kMaxLineBlocks>, kMaxLines> blocks_{};
+  std::array<std::uint8_t, kMaxLines> block_count_{};
+
+  // The cells known for good (up to fixed_size_ on the trail), and those of a check under way.
+  std::array<std::uint8_t, kMaxCells> value_{};
+  std::array<std::uint16_t, kMaxCells> trail_{};
+  std::uint32_t trail_size_ = 0;
+  std::uint32_t fixed_size_ = 0;
+  bool refuted_ = false;  // the empty clause follows: the clues have no solution left
+  bool lines_alone_settle_ = false;
+  Grid lines_alone_grid_{};
+
+  std::array<std::uint8_t, kMaxLines> line_queue_{};
+  std::array<bool, kMaxLines> line_queued_{};
+  std::uint32_t line_queue_head_ = 0;
+  std::uint32_t line_queue_size_ = 0;
+  std::array<LineAnswer, kLineAnswers> line_answers_{};
+  std::uint32_t puzzle_stamp_ = 0;
+
+  // Clauses one after another in words_, each clause's literals from clause_begin_, the first two
+  // watched: watch 2 * clause + k (of literal k) is chained from watch_head_ of its literal
+  // through next_watch_. Clauses of one literal are not kept: it is known for good at once.
+  std::array<std::uint32_t, kWords> words_;
+  std::uint32_t words_used_ = 0;
+  std::array<std::uint32_t, kMaxClauses> clause_begin_;
+  std::array<std::uint16_t, kMaxClauses> clause_size_;
+  std::array<bool, kMaxClauses> dropped_;
+  std::array<std::uint32_t, kMaxClauses> bucket_next_;
+  std::uint32_t clause_count_ = 0;
+  std::array<std::uint32_t, kBuckets> bucket_head_;
+  std::array<std::uint32_t, kMaxLiterals> watch_head_;
+  std::array<std::uint32_t, 2 * kMaxClauses> next_watch_;
+  std::uint32_t clauses_done_ = 0;  // trail entries whose watches were visited
+
+  std::uint32_t solutions_seen_ = 0;
+  Grid first_solution_{};
+  bool blocking_added_ = false;
+  std::array<std::uint8_t, kMaxLiterals> mark_{};
+};
+
+#else
+
+class ProofCheck {
+ public:
+  void start(const Puzzle&) {}
+  void learned(std::span<const std::uint32_t>, bool) {}
+  void demanded(std::span<const std::uint32_t>) {}
+  void dropped(std::span<const std::uint32_t>) {}
+  void solution(const Grid&) {}
+  void verdict(Verdict, std::span<const Grid>) {}
+};
+
+#endif
+
+}  // namespace kv::solve
+
+#endif  // KELVO_SOLVE_PROOF_CHECK_H_

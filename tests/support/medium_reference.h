@@ -1,0 +1,125 @@
+// A plain reference for puzzles up to about 15 x 15, written for clarity, not speed: line logic
+// with the plain line solver until nothing changes, then backtracking over the cells (the first
+// unknown cell filled, then empty), with no learning at all. It tells how many solutions there are
+// (none, one, or two and more) and whether line logic alone settles the puzzle, within a bound on
+// the guesses it makes.
+#ifndef KELVO_TESTS_SUPPORT_MEDIUM_REFERENCE_H_
+#define KELVO_TESTS_SUPPORT_MEDIUM_REFERENCE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "puzzle/puzzle_format.h"
+#include "solve/grid.h"
+#include "tests/support/plain_line_solver.h"
+
+namespace kv::test_kit {
+
+struct MediumAnswer {
+  bool decided = false;            // false when the bound on guesses ran out first
+  std::size_t solutions = 0;       // 0, 1, or 2 for two and more
+  bool line_by_line = false;       // line logic alone settles every cell
+  std::vector<solve::Grid> grids;  // the solutions found, two at most
+};
+
+class MediumReference {
+ public:
+  explicit MediumReference(const Puzzle& puzzle) : puzzle_(puzzle) {
+    const std::size_t columns = puzzle.columns;
+    for (std::size_t r = 0; r < puzzle.rows; ++r) {
+      Line line{blocks_without_zeros(puzzle.row_clues[r]), {}};
+      for (std::size_t c = 0; c < columns; ++c) line.cells.push_back(r * columns + c);
+      lines_.push_back(line);
+    }
+    for (std::size_t c = 0; c < columns; ++c) {
+      Line line{blocks_without_zeros(puzzle.column_clues[c]), {}};
+      for (std::size_t r = 0; r < puzzle.rows; ++r) line.cells.push_back(r * columns + c);
+      lines_.push_back(line);
+    }
+  }
+
+  MediumAnswer solve(std::uint64_t max_guesses) {
+    MediumAnswer answer;
+    guesses_left_ = max_guesses;
+    std::vector<std::uint8_t> cells(std::size_t{puzzle_.columns} * puzzle_.rows, kPlainUnknown);
+    if (!settle_lines(cells)) {
+      answer.decided = true;
+      return answer;
+    }
+    answer.line_by_line = is_settled(cells);
+    answer.decided = search(cells, answer);
+    return answer;
+  }
+
+ private:
+  struct Line {
+    std::vector<std::uint8_t> blocks;
+    std::vector<std::size_t> cells;
+  };
+
+  template <std::size_t Capacity>
+  static std::vector<std::uint8_t> blocks_without_zeros(const ClueList<Capacity>& list) {
+    std::vector<std::uint8_t> blocks;
+    for (const std::uint8_t number : list.numbers()) {
+      if (number != 0) blocks.push_back(number);
+    }
+    return blocks;
+  }
+
+  static bool is_settled(const std::vector<std::uint8_t>& cells) {
+    for (const std::uint8_t cell : cells) {
+      if (cell == kPlainUnknown) return false;
+    }
+    return true;
+  }
+
+  // Every line solved again and again until none changes; false when one has no placement.
+  bool settle_lines(std::vector<std::uint8_t>& cells) const {
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (const Line& line : lines_) {
+        std::vector<std::uint8_t> values;
+        for (const std::size_t cell : line.cells) values.push_back(cells[cell]);
+        if (!plain_settle_line(line.blocks, values)) return false;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+          changed |= cells[line.cells[i]] != values[i];
+          cells[line.cells[i]] = values[i];
+        }
+      }
+    }
+    return true;
+  }
+
+  // Settled cells are a solution: line logic has checked every line against its clues. False
+  // when the guesses ran out.
+  bool search(const std::vector<std::uint8_t>& cells, MediumAnswer& answer) {
+    std::size_t open = 0;
+    while (open < cells.size() && cells[open] != kPlainUnknown) ++open;
+    if (open == cells.size()) {
+      solve::Grid grid;
+      for (std::size_t cell = 0; cell < cells.size(); ++cell) {
+        grid.set(cell / puzzle_.columns, cell % puzzle_.columns, cells[cell] == kPlainFilled);
+      }
+      answer.grids.push_back(grid);
+      ++answer.solutions;
+      return true;
+    }
+    for (const std::uint8_t value : {kPlainFilled, kPlainEmpty}) {
+      if (guesses_left_-- == 0) return false;
+      std::vector<std::uint8_t> guessed = cells;
+      guessed[open] = value;
+      if (settle_lines(guessed) && !search(guessed, answer)) return false;
+      if (answer.solutions == 2) return true;
+    }
+    return true;
+  }
+
+  Puzzle puzzle_;
+  std::vector<Line> lines_;
+  std::uint64_t guesses_left_ = 0;
+};
+
+}  // namespace kv::test_kit
+
+#endif  // KELVO_TESTS_SUPPORT_MEDIUM_REFERENCE_H_
