@@ -129,8 +129,7 @@ bool family_puzzle(std::string_view name, std::uint64_t columns, std::uint64_t r
   }
   std::vector<std::uint64_t> n;
   if (name.starts_with("random-") && parse_words(name, 1, 2, n) && n[1] <= 1000) {
-    puzzle =
-        kv::test_kit::random_puzzle(n[0], width, height, static_cast<unsigned>(n[1])).puzzle;
+    puzzle = kv::test_kit::random_puzzle(n[0], width, height, static_cast<unsigned>(n[1])).puzzle;
     return true;
   }
   kv::solve::Grid grid;

@@ -342,8 +342,8 @@ const ProofCheck::LineAnswer& ProofCheck::solved_line(std::uint32_t line, std::u
   answer.line = line;
   answer.known_filled = filled;
   answer.known_empty = empty;
-  answer.fits = test_kit::plain_settle_line(
-      std::span(blocks_[line]).first(block_count_[line]), std::span(cells).first(length));
+  answer.fits = test_kit::plain_settle_line(std::span(blocks_[line]).first(block_count_[line]),
+                                            std::span(cells).first(length));
   answer.filled = answer.empty = 0;
   for (std::uint32_t i = 0; i < length; ++i) {
     answer.filled |= std::uint64_t{cells[i] == kPlainFilled} << i;

@@ -497,8 +497,7 @@ TEST(RoundTripTest, RandomPicturesThroughEveryPictureKindAndThePuzzleFile) {
   }
   for (std::uint64_t seed = 0; seed < sizes.size(); ++seed) {
     const auto [columns, rows, density] = sizes[seed];
-    const test_kit::RandomPuzzle made =
-        test_kit::random_puzzle(seed, columns, rows, density);
+    const test_kit::RandomPuzzle made = test_kit::random_puzzle(seed, columns, rows, density);
     Document original;
     take_picture(made.grid, columns, rows, original);
     const std::string picture = picture_of(original);

@@ -18,13 +18,13 @@
 namespace kv::hint {
 namespace {
 
+using solve::Grid;
 using test_kit::blocks_of;
 using test_kit::brute_force;
 using test_kit::random_puzzle;
 using test_kit::RandomBits;
 using test_kit::runs_of;
 using test_kit::settles_line_by_line;
-using solve::Grid;
 
 // The solver's tables are large: one in static storage, as the program keeps it.
 solve::Solver solver;

@@ -208,8 +208,7 @@ TEST(Solver, AgreesWithThePlainReferenceOnMediumPuzzles) {
       ColumnClueList& list = puzzle.column_clues[bits.next() % columns];
       if (list.count > 1) std::swap(list.clues[0], list.clues[list.count - 1]);
     }
-    const test_kit::MediumAnswer reference =
-        test_kit::MediumReference(puzzle).solve(100000);
+    const test_kit::MediumAnswer reference = test_kit::MediumReference(puzzle).solve(100000);
     if (!reference.decided) continue;
     const Outcome outcome = solve(puzzle);
     ++seen[static_cast<int>(outcome.verdict)];
@@ -237,13 +236,12 @@ TEST(MediumReference, AgreesWithBruteForce) {
     const auto columns = static_cast<std::uint8_t>(1 + bits.next() % 5);
     const auto rows = static_cast<std::uint8_t>(1 + bits.next() % 4);
     Puzzle puzzle = test_kit::random_puzzle(bits.next(), columns, rows,
-                                                  200 + static_cast<unsigned>(bits.next() % 600))
+                                            200 + static_cast<unsigned>(bits.next() % 600))
                         .puzzle;
     if (round % 2 == 1) std::swap(puzzle.row_clues[0], puzzle.row_clues[bits.next() % rows]);
     std::vector<Grid> found;
     const std::size_t count = brute_force(puzzle, found, 2);
-    const test_kit::MediumAnswer reference =
-        test_kit::MediumReference(puzzle).solve(100000);
+    const test_kit::MediumAnswer reference = test_kit::MediumReference(puzzle).solve(100000);
     ASSERT_TRUE(reference.decided) << round;
     ASSERT_EQ(reference.solutions, count) << round;
     if (count == 1) {
