@@ -109,15 +109,15 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "command-line tools for nonogram puzzle fi
 # The long description, in lines that fit the width of a terminal.
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
        "Small programs for nonogram (paint-by-numbers) puzzle files, byte for byte"
-       "compatible with the files and listings that users already keep: kv_show"
-       "prints a puzzle file as a Shift-JIS listing, kv_make builds the puzzle file"
-       "back from a listing, kv_solve tells whether a puzzle has one solution, several"
-       "or none and writes the solutions as cell grids, kv_widen widens a record"
-       "file of 162-byte records into one of 222-byte records, and kv_convert makes"
-       "a puzzle from a picture and converts puzzles to and from the .non format of"
-       "the public collections, text, PBM and PNG pictures and a printable SVG sheet."
-       "kv_hint shows where a puzzle is hard or ambiguous, and which change of one"
-       "cell makes it fair.")
+       "compatible with the files and listings that users already keep: kv_convert"
+       "makes a puzzle from a picture and converts puzzles to and from the .non format"
+       "of the public collections, text, PBM and PNG pictures and a printable SVG"
+       "sheet; kv_solve tells whether a puzzle has one solution, several or none and"
+       "writes the solutions as cell grids; kv_hint shows where a puzzle is hard or"
+       "ambiguous, and which change of one cell makes it fair; kv_show prints a puzzle"
+       "file as a Shift-JIS listing, and kv_make builds the puzzle file back from a"
+       "listing; kv_widen widens a record file of 162-byte records into one of"
+       "222-byte records.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
