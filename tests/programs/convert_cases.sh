@@ -169,16 +169,19 @@ if faults_run_here; then
   expect_file q.anl "$worked"
   expect_no_leftover
 
-  # A folder that an ordinary user may not write into: TO is reported and stays as it was.
+  # A folder that an ordinary user may not write into: TO is reported and stays as it was. It is
+  # a folder of its own, so that the run's output can still be kept when the tests themselves run
+  # as that ordinary user.
   begin_case 0
   put p.txt "$picture"
-  put q.anl "$worked"
-  chmod 0755 "$WORK" . && chmod 0644 p.txt q.anl
-  chmod 0555 .
-  expect_run_as_ordinary_user 255 'p.txt q.anl' "Can't write \"q.anl\".\r\n"
-  chmod 0755 .
-  expect_file q.anl "$worked"
-  expect_no_leftover
+  mkdir shut
+  put shut/q.anl "$worked"
+  chmod 0755 "$WORK" . shut && chmod 0644 p.txt shut/q.anl
+  chmod 0555 shut
+  expect_run_as_ordinary_user 255 'p.txt shut/q.anl' "Can't write \"shut/q.anl\".\r\n"
+  chmod 0755 shut
+  expect_file shut/q.anl "$worked"
+  cd shut && expect_no_leftover
 
   # A TO that an ordinary user may not write, in a folder that he may write into: it is not
   # replaced either.
