@@ -134,6 +134,9 @@ else()
   # What lintian would say of the package on purpose, and why (the file says it): added to the
   # package alone, since it means nothing in a tree that `cmake --install` makes.
   set(CPACK_KELVO_LINTIAN_OVERRIDES ${PROJECT_SOURCE_DIR}/cmake/lintian-overrides)
+  # The strip that takes out, as Debian's own packaging does, the sections that a stripped program
+  # still carries and nothing reads: the compilers' names (.comment) and the old notes (.note).
+  set(CPACK_KELVO_STRIP ${CMAKE_STRIP})
   set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb_extras.cmake)
 endif()
 include(CPack)
