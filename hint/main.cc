@@ -6,6 +6,7 @@
 #include "platform/exit_status.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "puzzle/file_refusal.h"
 #include "puzzle/name_messages.h"
 #include "puzzle/puzzle_format.h"
 #include "solve/search_pace.h"
@@ -24,13 +25,6 @@ constexpr std::uint64_t kProgressIntervalMs = 250;
 kv::solve::Solver g_solver;
 kv::hint::HintSearch g_search(g_solver);
 
-// The end of a run that cannot go on: the message about `name` on standard output, then exit
-// status 255. Files still open are closed by the host.
-[[noreturn]] void fail(std::string_view opening, const kv::FileName& name) {
-  kv::write_name_message(kv::platform::standard_output(), opening, name);
-  kv::platform::exit_process(kv::kExitFailure);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,18 +39,12 @@ int main(int argc, char** argv) {
 
   // 2. Open it.
   platform::InputFile puzzle_file;
-  if (!puzzle_file.open(puzzle_name)) fail(kNoFile, puzzle_name);
+  if (!puzzle_file.open(puzzle_name)) exit_with_message(kNoFile, puzzle_name);
 
   // 3. Read the size and the clue lists; the cell grids behind them are never read.
   Puzzle puzzle;
-  switch (read_clues(puzzle_file, puzzle)) {
-    case ClueReadOutcome::kRead:
-      break;
-    case ClueReadOutcome::kTooLarge:
-      fail(kTooLarge, puzzle_name);
-    case ClueReadOutcome::kCutShort:
-      fail(kCantRead, puzzle_name);
-  }
+  const ClueReadOutcome read = read_clues(puzzle_file, puzzle);
+  if (read != ClueReadOutcome::kRead) exit_with_message(clue_read_opening(read), puzzle_name);
   puzzle_file.close();
 
   // 4. Search, then look for changes, answering a keyboard break between runs; on a terminal
