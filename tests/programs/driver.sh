@@ -247,6 +247,50 @@ put_unreadable() {
   chmod 0000 "$1"
 }
 
+# Sends SIGINT to the running program after SECONDS, and gives its exit status; fails when it had
+# ended before, or does not end within 10 seconds of the break.
+break_after() {
+  sleep "$1"
+  if kill -0 "$running" 2>/dev/null; then kill -INT "$running"; else fail "the search ended first"; fi
+  wait_for_end 2>/dev/null # its status, when it is a child of this shell
+}
+
+# ---- On a terminal: a pseudo-terminal that `script` makes, with no translation of line ends ----
+
+# on_terminal ARGUMENTS... runs the program so, what it wrote kept in terminal.log;
+# shown_on_terminal then writes that into shown, without the lines that `script` adds around it.
+on_terminal() {
+  script -q -e -c "stty -opost; exec $(printf '%q ' "$PROGRAM" "$@")" terminal.log \
+    </dev/null >/dev/null
+}
+shown_on_terminal() {
+  perl -0777 -pe 's/\A[^\n]*\n//; s/\nScript done[^\n]*\n\z//' terminal.log >shown
+}
+
+# break_on_terminal SECONDS ARGUMENTS... runs the program as on_terminal does, sends it SIGINT
+# after SECONDS (break_after), and gives the exit status of `script`, which is the program's.
+break_on_terminal() {
+  local seconds=$1 terminal
+  shift
+  # As start_program does, with SIGINT at its default again for the background job.
+  env --default-signal=INT script -q -e -c "stty -opost; exec $(printf '%q ' "$PROGRAM" "$@")" \
+    terminal.log </dev/null >/dev/null &
+  terminal=$!
+  # The break goes to the program itself, the one child of `script`, once it has started.
+  for _ in {1..500}; do
+    running=$(cat "/proc/$terminal/task/$terminal/children" 2>/dev/null)
+    [ -n "$running" ] && [ "$(readlink "/proc/${running%% *}/exe")" = "$PROGRAM" ] && break
+    sleep 0.01
+  done
+  running=${running%% *}
+  if [ -n "$running" ]; then
+    break_after "$seconds"
+  else
+    fail "break on a terminal: the program did not start"
+  fi
+  wait "$terminal"
+}
+
 # Runs the program as an ordinary user and checks its status and standard output, or says why it
 # cannot.
 expect_run_as_ordinary_user() {
