@@ -156,6 +156,31 @@ has_attribute() {
   [[ ${shown%?} == *"${1^^}"* ]]
 }
 
+# Windows only: expect_attributes_kept 'ARGUMENTS' 'FILES' TO WRITTEN, two cases for a program
+# that writes the file TO, given the files FILES (as check takes them): over an existing TO that
+# is hidden it writes WRITTEN and the mark stays; a read-only TO is refused ("Can't write") and
+# stays as it was, which Wine shows only to a user other than root, as with POSIX permissions.
+expect_attributes_kept() {
+  local arguments=$1 files=$2 to=$3 written=$4
+  local - entry
+  set -f
+  begin_case 1
+  for entry in $files; do put "${entry%%=*}" "${entry#*=}"; done
+  put "$to" 'an older and longer puzzle file'
+  if set_attribute +h "$to"; then
+    expect_run 0 "$arguments" ''
+    expect_file "$to" "$written"
+    has_attribute h "$to" || fail "$to is no longer hidden"
+  fi
+  begin_case 1
+  for entry in $files; do put "${entry%%=*}" "${entry#*=}"; done
+  put "$to" "$worked"
+  if [ "$(id -u)" -ne 0 ] && set_attribute +r "$to"; then
+    expect_run 255 "$arguments" "Can't write \"$to\".\r\n"
+    expect_file "$to" "$worked"
+  fi
+}
+
 # ---- Faults from outside: a keyboard break while the program waits on a FIFO, inputs it cannot
 # read, outputs it cannot write ----
 
