@@ -17,10 +17,6 @@ namespace {
 // kExitSuccess.
 constexpr int kExitNotFair = 1;
 
-// Work shorter than this shows no progress line at all; longer work rewrites it this often.
-constexpr std::uint64_t kProgressDelayMs = 1000;
-constexpr std::uint64_t kProgressIntervalMs = 250;
-
 // The solver's tables and learned clauses have fixed sizes, too large for the stack.
 kv::solve::Solver g_solver;
 kv::hint::HintSearch g_search(g_solver);
@@ -50,18 +46,8 @@ int main(int argc, char** argv) {
   // 4. Search, then look for changes, answering a keyboard break between runs; on a terminal
   //    long work shows how far it has come, and the line is blanked out again at the end.
   g_search.start(puzzle);
-  const bool show_progress = platform::standard_output_is_terminal();
   hint::HintProgressLine progress_line;
-  std::uint64_t next_progress_ms = platform::monotonic_milliseconds() + kProgressDelayMs;
-  while (g_search.run(solve::kWorkPerRun) == solve::SearchState::kSearching) {
-    platform::answer_pending_break();
-    if (!show_progress) continue;
-    const std::uint64_t now_ms = platform::monotonic_milliseconds();
-    if (now_ms < next_progress_ms) continue;
-    progress_line.show(g_search.progress(), out);
-    next_progress_ms = now_ms + kProgressIntervalMs;
-  }
-  progress_line.erase(out);
+  solve::run_paced(g_search, progress_line, out);
 
   // 5. The listing with what is known of each cell, then the findings.
   const hint::Findings& findings = g_search.findings();

@@ -15,10 +15,6 @@ constexpr std::string_view kDefaultSolvedName = "kv_solve.anl";
 // The puzzle has no solution, or more than one; one solution ends with kExitSuccess.
 constexpr int kExitNotOneSolution = 1;
 
-// A search shorter than this shows no progress line at all; a longer one rewrites it this often.
-constexpr std::uint64_t kProgressDelayMs = 1000;
-constexpr std::uint64_t kProgressIntervalMs = 250;
-
 // Its tables and learned clauses have fixed sizes, too large for the stack.
 kv::solve::Solver g_solver;
 
@@ -59,18 +55,8 @@ int main(int argc, char** argv) {
   // 7. Search, answering a keyboard break between runs; on a terminal a long search shows how far
   //    it has come, and the line is blanked out again before the verdict.
   g_solver.start(puzzle);
-  const bool show_progress = platform::standard_output_is_terminal();
   solve::ProgressLine progress_line;
-  std::uint64_t next_progress_ms = platform::monotonic_milliseconds() + kProgressDelayMs;
-  while (g_solver.run(solve::kWorkPerRun) == solve::SearchState::kSearching) {
-    platform::answer_pending_break();
-    if (!show_progress) continue;
-    const std::uint64_t now_ms = platform::monotonic_milliseconds();
-    if (now_ms < next_progress_ms) continue;
-    progress_line.show(g_solver.progress(), out);
-    next_progress_ms = now_ms + kProgressIntervalMs;
-  }
-  progress_line.erase(out);
+  solve::run_paced(g_solver, progress_line, out);
 
   // 8. The verdict.
   const solve::Verdict verdict = g_solver.verdict();
