@@ -282,6 +282,10 @@ break_after() {
 
 # ---- On a terminal: a pseudo-terminal that `script` makes, with no translation of line ends ----
 
+# Whether the program can run on a pseudo-terminal here: directly (not through KV_RUNNER), with
+# `script` to make the terminal and perl to take its log apart.
+terminals_here() { [ -z "$RUNNER" ] && command -v script >/dev/null && command -v perl >/dev/null; }
+
 # on_terminal ARGUMENTS... runs the program so, what it wrote kept in terminal.log;
 # shown_on_terminal then writes that into shown, without the lines that `script` adds around it.
 on_terminal() {
@@ -290,6 +294,17 @@ on_terminal() {
 }
 shown_on_terminal() {
   perl -0777 -pe 's/\A[^\n]*\n//; s/\nScript done[^\n]*\n\z//' terminal.log >shown
+}
+
+# Runs the program on a terminal and checks its status and what the terminal showed.
+expect_run_on_terminal() {
+  local status=$1 arguments=$2 expected=$3 actual
+  eval "set -- $arguments"
+  on_terminal "$@"
+  actual=$?
+  shown_on_terminal
+  [ "$actual" -eq "$status" ] || fail "on a terminal: exit status $actual, expected $status"
+  compare_bytes <(bytes_of "$expected") shown "the terminal"
 }
 
 # break_on_terminal SECONDS ARGUMENTS... runs the program as on_terminal does, sends it SIGINT

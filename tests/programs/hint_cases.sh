@@ -99,14 +99,10 @@ check_ending "break during the search" 255 $? ''
 
 # On a terminal (a pseudo-terminal that `script` makes, with no translation of line ends): no
 # progress line for short work; progress lines, each ending in CR, for a long search broken off.
-if [ -z "$RUNNER" ] && command -v script >/dev/null && command -v perl >/dev/null; then
+if terminals_here; then
   begin_case 0
   put p "$worked"
-  on_terminal p
-  status=$?
-  shown_on_terminal
-  [ "$status" -eq 0 ] || fail "short work on a terminal: exit status $status, expected 0"
-  compare_bytes <(bytes_of "$fair") shown "the terminal"
+  expect_run_on_terminal 0 'p' "$fair"
 
   begin_case 0
   put p "$very_long"

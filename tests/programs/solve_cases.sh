@@ -155,14 +155,10 @@ expect_file s 'kept'
 # progress line for a short search; after about a second progress lines, each ending in CR, then
 # blanks over the line before the verdict.
 progress_lines='(Searching: [^\r\n]+\r)+'
-if [ -z "$RUNNER" ] && command -v script >/dev/null && command -v perl >/dev/null; then
+if terminals_here; then
   begin_case 0
   put p "$worked"
-  on_terminal p s
-  status=$?
-  shown_on_terminal
-  [ "$status" -eq 0 ] || fail "short search on a terminal: exit status $status, expected 0"
-  compare_bytes <(bytes_of "$one_line") shown "the terminal"
+  expect_run_on_terminal 0 'p s' "$one_line"
 
   # How long the search takes depends on the machine and the solver: whether the line must show
   # is judged from the time the run took.
