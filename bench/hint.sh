@@ -16,23 +16,13 @@
 # Usage: bash bench/hint.sh [BIN_DIR [CORPUS_DIR]]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/bench/common.sh"
 bin=${1:-$root/build/bin}
 corpus=${2:-$root/../shared/corpus}
-for program in kv_hint kv_solve kv_bench_puzzles kv_bench_hint; do
-  if [ ! -x "$bin/$program" ]; then
-    echo "No $bin/$program: build first (cmake --preset default && cmake --build --preset default)"
-    exit 1
-  fi
-done
+need_programs "$bin" kv_hint kv_solve kv_bench_puzzles kv_bench_hint
 bin=$(cd "$bin" && pwd)
-work=$(mktemp -d "${TMPDIR:-/tmp}/kv_bench_hint.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+enter_work_folder kv_bench_hint
 
-median() { awk -F, -v row="$2" 'NR == row + 1 { print $4 }' "$1"; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-ms() { awk -v s="$1" 'BEGIN { printf "%.2f ms", s * 1000 }'; }
-larger() { awk -v a="$1" -v b="$2" 'BEGIN { print (b > a ? b : a) }'; }
 peak_kib() {
   local best='' kib
   for _ in 1 2 3; do

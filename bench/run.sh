@@ -39,6 +39,7 @@
 #   sources, default ../shared/peers (pbnsolve is left out when it is not there)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/bench/common.sh"
 bin=${1:-$root/build/bin}
 corpus=${2:-$root/../shared/corpus}
 peers=${3:-$root/../shared/peers}
@@ -57,17 +58,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "Missing tools; install them with: apt-get install ${missing[*]}"
   exit 1
 fi
-for program in kv_show kv_make kv_widen kv_solve kv_bench_puzzles; do
-  if [ ! -x "$bin/$program" ]; then
-    echo "No $bin/$program: build first (cmake --preset default && cmake --build --preset default)"
-    exit 1
-  fi
-done
+need_programs "$bin" kv_show kv_make kv_widen kv_solve kv_bench_puzzles
 bin=$(cd "$bin" && pwd)
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/kv_bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+enter_work_folder kv_bench
 
 # ---- Inputs ----
 
@@ -115,8 +109,6 @@ sync
 
 # ---- Helpers ----
 
-# The median wall time, in seconds, of row ROW (from 1) of a hyperfine CSV export.
-median() { awk -F, -v row="$2" 'NR == row + 1 { print $4 }' "$1"; }
 # Runs hyperfine with ARGS... in five rounds, NAME1.csv to NAME5.csv, so that a burst of other
 # work on the machine shows as an odd round or two instead of skewing the figures.
 rounds() {
@@ -143,8 +135,6 @@ round_ratios() {
   done | tr '\n' ' ' | sed 's/ $//'
 }
 middle_ratio() { round_ratios "$@" | tr ' ' '\n' | sort -g | sed -n 3p; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-ms() { awk -v s="$1" 'BEGIN { printf "%.2f ms", s * 1000 }'; }
 # The smallest peak resident memory, in KiB, of five runs of COMMAND (standard output to OUT):
 # from run to run it varies by some 100 KiB.
 peak_kib() {
@@ -334,8 +324,6 @@ if [ -d "$peers/pbnsolve/src" ]; then
 else
   echo "(no pbnsolve source at $peers/pbnsolve: it is left out)"
 fi
-larger() { awk -v a="$1" -v b="$2" 'BEGIN { print (b > a ? b : a) }'; }
-
 mkdir solve
 inputs=()
 if [ -d "$corpus" ]; then

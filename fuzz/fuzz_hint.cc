@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_search.h"
 #include "hint/hint.h"
 #include "hint/report.h"
 #include "make/make.h"
@@ -34,30 +35,15 @@ using kv::hint::Grade;
 using kv::solve::Grid;
 using kv::solve::Verdict;
 
-constexpr std::uint64_t kWorkPerRun = 1024;
-constexpr std::uint64_t kWorkPerInput = 256 * 1024;
-constexpr std::size_t kMaxBruteForceCells = 20;
-constexpr std::size_t kMaxBruteForceLine = 16;
-
 kv::solve::Solver g_solver;
 kv::solve::Solver g_judge;
 kv::hint::HintSearch g_search(g_solver);
-
-std::uint64_t width_of(const Puzzle& puzzle) {
-  return puzzle.columns == 0 ? 0 : ~std::uint64_t{0} >> (64 - puzzle.columns);
-}
 
 Verdict verdict_of(const Puzzle& puzzle) {
   g_judge.start(puzzle);
   while (g_judge.run(std::uint64_t{1} << 40) == kv::solve::SearchState::kSearching) {
   }
   return g_judge.verdict();
-}
-
-std::string clue_bytes(const Puzzle& puzzle) {
-  kv::test_kit::MemoryOutput out;
-  kv::write_clues(puzzle, out);
-  return out.bytes();
 }
 
 }  // namespace
@@ -68,14 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (kv::read_clues(input, puzzle) != kv::ClueReadOutcome::kRead) return 0;
 
   g_search.start(puzzle);
-  std::uint64_t work = 0;
-  while (g_search.run(kWorkPerRun) == kv::solve::SearchState::kSearching) {
-    work += kWorkPerRun;
-    if (work >= kWorkPerInput) return 0;
-  }
+  if (!kv::fuzz::ends_within_bound(g_search)) return 0;
   const kv::hint::Findings& findings = g_search.findings();
   const Grid& picture = findings.picture;
-  const std::uint64_t width = width_of(puzzle);
+  const std::uint64_t width = kv::fuzz::row_cells(puzzle);
 
   // The grade against the solver's verdict, which its search reached within the same bound.
   switch (verdict_of(puzzle)) {
@@ -146,20 +128,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kv::test_kit::MemoryOutput printed;
   KV_FUZZ_CHECK(
       kv::hint::write_findings(puzzle, kv::solve::check_clues(puzzle), findings, printed));
-  bool two_digits = true;
-  for (std::size_t c = 0; c < puzzle.columns; ++c) {
-    for (const std::uint8_t number : puzzle.column_clues[c].numbers()) two_digits &= number < 100;
-  }
-  if (two_digits) {
+  if (kv::fuzz::column_fields_fit(puzzle)) {
     kv::test_kit::MemoryInput listing(printed.bytes());
     Puzzle read;
     KV_FUZZ_CHECK(kv::read_listing(listing, read) == kv::MakeOutcome::kRead);
-    KV_FUZZ_CHECK(clue_bytes(read) == clue_bytes(puzzle));
+    KV_FUZZ_CHECK(kv::fuzz::puzzle_file_of(read) == kv::fuzz::puzzle_file_of(puzzle));
   }
 
   // Tiny puzzles against every grid.
-  if (std::size_t{puzzle.columns} * puzzle.rows <= kMaxBruteForceCells &&
-      puzzle.columns <= kMaxBruteForceLine && puzzle.rows <= kMaxBruteForceLine) {
+  if (kv::fuzz::small_enough_for_every_grid(puzzle)) {
     std::vector<Grid> found;
     const std::size_t count = kv::test_kit::brute_force(puzzle, found, 1u << 20);
     KV_FUZZ_CHECK((count == 0) == (findings.grade == Grade::kNoSolution));

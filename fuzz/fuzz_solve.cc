@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_search.h"
 #include "puzzle/puzzle_format.h"
 #include "solve/grid.h"
 #include "solve/report.h"
@@ -34,17 +35,13 @@ using kv::Puzzle;
 using kv::solve::Grid;
 using kv::solve::Verdict;
 
-constexpr std::uint64_t kWorkPerRun = 1024;
-constexpr std::uint64_t kWorkPerInput = 256 * 1024;
-constexpr std::size_t kMaxBruteForceCells = 20;
-constexpr std::size_t kMaxBruteForceLine = 16;
 constexpr std::size_t kMaxReferenceLine = 15;
 constexpr std::uint64_t kReferenceGuesses = 20000;
 
 kv::solve::Solver g_solver;
 
 bool same_cells(const Puzzle& puzzle, const Grid& a, const Grid& b) {
-  const std::uint64_t width = puzzle.columns == 0 ? 0 : ~std::uint64_t{0} >> (64 - puzzle.columns);
+  const std::uint64_t width = kv::fuzz::row_cells(puzzle);
   for (std::size_t r = 0; r < puzzle.rows; ++r) {
     if ((a.rows[r] & width) != (b.rows[r] & width)) return false;
   }
@@ -52,7 +49,7 @@ bool same_cells(const Puzzle& puzzle, const Grid& a, const Grid& b) {
 }
 
 bool inside_puzzle(const Puzzle& puzzle, const Grid& grid) {
-  const std::uint64_t width = puzzle.columns == 0 ? 0 : ~std::uint64_t{0} >> (64 - puzzle.columns);
+  const std::uint64_t width = kv::fuzz::row_cells(puzzle);
   for (std::size_t r = 0; r < grid.rows.size(); ++r) {
     if ((grid.rows[r] & ~(r < puzzle.rows ? width : 0)) != 0) return false;
   }
@@ -69,11 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view clue_bytes = file.substr(0, input.consumed());
 
   g_solver.start(puzzle);
-  std::uint64_t work = 0;
-  while (g_solver.run(kWorkPerRun) == kv::solve::SearchState::kSearching) {
-    work += kWorkPerRun;
-    if (work >= kWorkPerInput) return 0;
-  }
+  if (!kv::fuzz::ends_within_bound(g_solver)) return 0;
   const Verdict verdict = g_solver.verdict();
   const std::span<const Grid> solutions = g_solver.solutions();
 
@@ -102,8 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   KV_FUZZ_CHECK(solved.bytes().size() == clue_bytes.size() + solutions.size() * grid_bytes);
   KV_FUZZ_CHECK(std::string_view(solved.bytes()).substr(0, clue_bytes.size()) == clue_bytes);
 
-  if (std::size_t{puzzle.columns} * puzzle.rows <= kMaxBruteForceCells &&
-      puzzle.columns <= kMaxBruteForceLine && puzzle.rows <= kMaxBruteForceLine) {
+  if (kv::fuzz::small_enough_for_every_grid(puzzle)) {
     std::vector<Grid> found;
     const std::size_t reference_solutions = kv::test_kit::brute_force(puzzle, found, 2);
     KV_FUZZ_CHECK(std::min<std::size_t>(solutions.size(), 2) == reference_solutions);

@@ -22,16 +22,6 @@ std::uint8_t runs_of(std::uint64_t cells, unsigned length,
   return count;
 }
 
-template <std::size_t Capacity>
-std::uint8_t blocks_of(const ClueList<Capacity>& list,
-                       std::array<std::uint8_t, solve::kMaxLineBlocks>& blocks) {
-  std::uint8_t count = 0;
-  for (const std::uint8_t number : list.numbers()) {
-    if (number != 0 && count < blocks.size()) blocks[count++] = number;
-  }
-  return count;
-}
-
 }  // namespace
 
 unsigned known_cells(const Board& board, std::uint8_t rows) {
@@ -53,10 +43,11 @@ LineClues line_clues_of(const Puzzle& puzzle) {
   clues.columns = puzzle.columns;
   clues.rows = puzzle.rows;
   for (std::size_t r = 0; r < puzzle.rows; ++r) {
-    clues.count[r] = blocks_of(puzzle.row_clues[r], clues.blocks[r]);
+    clues.count[r] = solve::blocks_of(puzzle.row_clues[r], clues.blocks[r]);
   }
   for (std::size_t c = 0; c < puzzle.columns; ++c) {
-    clues.count[kMaxRows + c] = blocks_of(puzzle.column_clues[c], clues.blocks[kMaxRows + c]);
+    clues.count[kMaxRows + c] =
+        solve::blocks_of(puzzle.column_clues[c], clues.blocks[kMaxRows + c]);
   }
   return clues;
 }

@@ -6,6 +6,7 @@
 #include "platform/exit_status.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "puzzle/file_refusal.h"
 #include "puzzle/name_messages.h"
 #include "puzzle/puzzle_format.h"
 #include "solve/search_pace.h"
@@ -16,20 +17,9 @@ namespace {
 // kExitSuccess.
 constexpr int kExitNotFair = 1;
 
-// Work shorter than this shows no progress line at all; longer work rewrites it this often.
-constexpr std::uint64_t kProgressDelayMs = 1000;
-constexpr std::uint64_t kProgressIntervalMs = 250;
-
 // The solver's tables and learned clauses have fixed sizes, too large for the stack.
 kv::solve::Solver g_solver;
 kv::hint::HintSearch g_search(g_solver);
-
-// The end of a run that cannot go on: the message about `name` on standard output, then exit
-// status 255. Files still open are closed by the host.
-[[noreturn]] void fail(std::string_view opening, const kv::FileName& name) {
-  kv::write_name_message(kv::platform::standard_output(), opening, name);
-  kv::platform::exit_process(kv::kExitFailure);
-}
 
 }  // namespace
 
@@ -45,35 +35,19 @@ int main(int argc, char** argv) {
 
   // 2. Open it.
   platform::InputFile puzzle_file;
-  if (!puzzle_file.open(puzzle_name)) fail(kNoFile, puzzle_name);
+  if (!puzzle_file.open(puzzle_name)) exit_with_message(kNoFile, puzzle_name);
 
   // 3. Read the size and the clue lists; the cell grids behind them are never read.
   Puzzle puzzle;
-  switch (read_clues(puzzle_file, puzzle)) {
-    case ClueReadOutcome::kRead:
-      break;
-    case ClueReadOutcome::kTooLarge:
-      fail(kTooLarge, puzzle_name);
-    case ClueReadOutcome::kCutShort:
-      fail(kCantRead, puzzle_name);
-  }
+  const ClueReadOutcome read = read_clues(puzzle_file, puzzle);
+  if (read != ClueReadOutcome::kRead) exit_with_message(clue_read_opening(read), puzzle_name);
   puzzle_file.close();
 
   // 4. Search, then look for changes, answering a keyboard break between runs; on a terminal
   //    long work shows how far it has come, and the line is blanked out again at the end.
   g_search.start(puzzle);
-  const bool show_progress = platform::standard_output_is_terminal();
   hint::HintProgressLine progress_line;
-  std::uint64_t next_progress_ms = platform::monotonic_milliseconds() + kProgressDelayMs;
-  while (g_search.run(solve::kWorkPerRun) == solve::SearchState::kSearching) {
-    platform::answer_pending_break();
-    if (!show_progress) continue;
-    const std::uint64_t now_ms = platform::monotonic_milliseconds();
-    if (now_ms < next_progress_ms) continue;
-    progress_line.show(g_search.progress(), out);
-    next_progress_ms = now_ms + kProgressIntervalMs;
-  }
-  progress_line.erase(out);
+  solve::run_paced(g_search, progress_line, out);
 
   // 5. The listing with what is known of each cell, then the findings.
   const hint::Findings& findings = g_search.findings();

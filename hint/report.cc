@@ -97,39 +97,16 @@ bool write_findings(const Puzzle& puzzle, const solve::ClueCheck& check, const F
 }
 
 bool HintProgressLine::show(const HintProgress& progress, Output& out) {
-  ListingLine line;
   if (progress.trying_changes) {
-    append(line, "Trying changes: ");
-    line.append_number(progress.changes_tried);
-    append(line, " of ");
-    line.append_number(progress.changes_total);
-  } else {
-    append(line, "Searching: ");
-    line.append_number(progress.search.cells_settled);
-    append(line, " of ");
-    line.append_number(progress.search.cells_total);
-    append(line, " cells settled, ");
-    line.append_number(
-        static_cast<unsigned>(std::min<std::uint64_t>(progress.search.guesses, 4294967295u)));
-    append(line, " guesses, ");
-    line.append_number(
-        static_cast<unsigned>(std::min<std::uint64_t>(progress.search.conflicts, 4294967295u)));
-    append(line, " conflicts");
+    return line_.show_count("Trying changes: ", progress.changes_tried, progress.changes_total,
+                            out);
   }
-  const std::size_t text_bytes = line.bytes().size();
-  while (line.bytes().size() < shown_bytes_) line.append(' ');
-  shown_bytes_ = std::max(shown_bytes_, text_bytes);
-  line.append('\r');
-  return out.write(line.bytes());
-}
-
-bool HintProgressLine::erase(Output& out) {
-  if (shown_bytes_ == 0) return true;
-  ListingLine blanks;
-  while (blanks.bytes().size() < shown_bytes_) blanks.append(' ');
-  blanks.append('\r');
-  shown_bytes_ = 0;
-  return out.write(blanks.bytes());
+  // The counts of guesses and conflicts stop at the largest 32-bit number, as they always have
+  // on this line.
+  solve::Progress search = progress.search;
+  search.guesses = std::min<std::uint64_t>(search.guesses, 4294967295u);
+  search.conflicts = std::min<std::uint64_t>(search.conflicts, 4294967295u);
+  return line_.show(search, out);
 }
 
 }  // namespace kv::hint

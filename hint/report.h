@@ -8,6 +8,7 @@
 #include "hint/hint.h"
 #include "platform/stream.h"
 #include "puzzle/puzzle_format.h"
+#include "solve/report.h"
 #include "solve/solver.h"
 
 namespace kv::hint {
@@ -23,10 +24,10 @@ bool write_findings(const Puzzle& puzzle, const solve::ClueCheck& check, const F
 class HintProgressLine {
  public:
   bool show(const HintProgress& progress, Output& out);
-  bool erase(Output& out);
+  bool erase(Output& out) { return line_.erase(out); }
 
  private:
-  std::size_t shown_bytes_ = 0;  // the longest line shown so far, which blanks must cover
+  solve::ProgressLine line_;
 };
 
 }  // namespace kv::hint

@@ -4,21 +4,10 @@
 #include "platform/exit_status.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "puzzle/file_refusal.h"
 #include "puzzle/listing.h"
 #include "puzzle/name_messages.h"
 #include "puzzle/puzzle_format.h"
-
-namespace {
-
-// The end of a run that cannot go on: the message about `name` on standard output, then exit
-// status 255. Files still open are closed by the host.
-[[noreturn]] void fail(std::string_view opening, const kv::FileName& name,
-                       kv::MessageEnd end = kv::MessageEnd::kLineEnd) {
-  kv::write_name_message(kv::platform::standard_output(), opening, name, end);
-  kv::platform::exit_process(kv::kExitFailure);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   using namespace kv;
@@ -35,7 +24,7 @@ int main(int argc, char** argv) {
 
   // 3. Open the listing. The missing-file message has no line end: scripts may match it so.
   platform::InputFile listing;
-  if (!listing.open(listing_name)) fail(kNoFile, listing_name, MessageEnd::kNoLineEnd);
+  if (!listing.open(listing_name)) exit_with_message(kNoFile, listing_name, MessageEnd::kNoLineEnd);
 
   // 4. Two names for one file (a link, another spelling of the path): refused like one name.
   if (platform::names_same_file(listing_name, puzzle_name)) platform::exit_process(kExitFailure);
@@ -46,9 +35,9 @@ int main(int argc, char** argv) {
     case MakeOutcome::kRead:
       break;
     case MakeOutcome::kTooLarge:
-      fail(kTooLarge, listing_name);
+      exit_with_message(kTooLarge, listing_name);
     case MakeOutcome::kReadError:
-      fail(kCantRead, listing_name);
+      exit_with_message(kCantRead, listing_name);
   }
 
   // 6. Close the listing.
@@ -56,11 +45,11 @@ int main(int argc, char** argv) {
 
   // 7. Create the puzzle file; an existing file that cannot be opened stays as it was.
   platform::OutputFile puzzle_file;
-  if (!puzzle_file.create(puzzle_name)) fail(kCantWrite, puzzle_name);
+  if (!puzzle_file.create(puzzle_name)) exit_with_message(kCantWrite, puzzle_name);
 
   // 8. Write the size and the clue lists, and close it; any failed write or close is reported.
   const bool written = write_clues(puzzle, puzzle_file);
-  if (!puzzle_file.close() || !written) fail(kCantWrite, puzzle_name);
+  if (!puzzle_file.close() || !written) exit_with_message(kCantWrite, puzzle_name);
 
   // 9. Done.
   platform::exit_process(kExitSuccess);

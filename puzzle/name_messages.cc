@@ -8,4 +8,16 @@ bool write_name_message(Output& out, std::string_view opening, const FileName& n
          (end == MessageEnd::kNoLineEnd || out.write(kLineEnd));
 }
 
+std::string_view clue_read_opening(ClueReadOutcome outcome) {
+  switch (outcome) {
+    case ClueReadOutcome::kRead:
+      break;
+    case ClueReadOutcome::kTooLarge:
+      return kTooLarge;
+    case ClueReadOutcome::kCutShort:
+      return kCantRead;
+  }
+  return {};
+}
+
 }  // namespace kv

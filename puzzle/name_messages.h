@@ -8,6 +8,7 @@
 
 #include "platform/file_name.h"
 #include "platform/stream.h"
+#include "puzzle/puzzle_format.h"
 
 namespace kv {
 
@@ -26,6 +27,11 @@ enum class MessageEnd : std::uint8_t {
 // Writes the message of `opening` about `name`; false when a write failed.
 bool write_name_message(Output& out, std::string_view opening, const FileName& name,
                         MessageEnd end = MessageEnd::kLineEnd);
+
+// The words in front of the name when the clues of a puzzle file were read with `outcome`: a size
+// or count beyond the limits is too large, a file that ends early cannot be read. Empty for a
+// file whose clues were read.
+std::string_view clue_read_opening(ClueReadOutcome outcome);
 
 }  // namespace kv
 

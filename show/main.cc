@@ -3,20 +3,10 @@
 #include "platform/exit_status.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "puzzle/file_refusal.h"
 #include "puzzle/name_messages.h"
 #include "puzzle/puzzle_format.h"
 #include "show/show.h"
-
-namespace {
-
-// The end of a run that cannot go on: the message about `name` on standard output, then exit
-// status 255. Files still open are closed by the host.
-[[noreturn]] void fail(std::string_view opening, const kv::FileName& name) {
-  kv::write_name_message(kv::platform::standard_output(), opening, name);
-  kv::platform::exit_process(kv::kExitFailure);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   using namespace kv;
@@ -30,11 +20,11 @@ int main(int argc, char** argv) {
 
   // 2. Open it; a file that cannot be opened gets the missing-file message.
   platform::InputFile puzzle_file;
-  if (!puzzle_file.open(puzzle_name)) fail(kNoFile, puzzle_name);
+  if (!puzzle_file.open(puzzle_name)) exit_with_message(kNoFile, puzzle_name);
 
   // 3. Print the listing; only a file printed whole, and written whole, ends with status 0.
   const ShowOutcome outcome = show_puzzle(puzzle_file, out);
-  if (outcome == ShowOutcome::kTooLarge) fail(kTooLarge, puzzle_name);
+  if (outcome == ShowOutcome::kTooLarge) exit_with_message(kTooLarge, puzzle_name);
   puzzle_file.close();
   const bool written = out.flush();
   platform::exit_process(outcome == ShowOutcome::kComplete && written ? kExitSuccess

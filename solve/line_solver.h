@@ -9,6 +9,8 @@
 #define KELVO_SOLVE_LINE_SOLVER_H_
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -19,6 +21,19 @@ namespace kv::solve {
 inline constexpr unsigned kMaxLineLength = std::max(kMaxColumns, kMaxRows);
 inline constexpr unsigned kMaxLineBlocks = std::max(kMaxRowClues, kMaxColumnClues);
 static_assert(kMaxLineLength <= 64, "a line's cells are the bits of one 64-bit word");
+
+// The clue numbers of a line without its zeros, into `blocks`; their count. A clue list holds no
+// more numbers than a line can have blocks, so every one of them fits.
+template <std::size_t Capacity>
+std::uint8_t blocks_of(const ClueList<Capacity>& list,
+                       std::array<std::uint8_t, kMaxLineBlocks>& blocks) {
+  static_assert(Capacity <= kMaxLineBlocks);
+  std::uint8_t count = 0;
+  for (const std::uint8_t number : list.numbers()) {
+    if (number != 0) blocks[count++] = number;
+  }
+  return count;
+}
 
 // Cells of one line as two bit words; a cell is in at most one of them.
 struct LineCells {

@@ -3,6 +3,7 @@
 #include "platform/exit_status.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "puzzle/file_refusal.h"
 #include "puzzle/name_messages.h"
 #include "puzzle/puzzle_format.h"
 #include "solve/report.h"
@@ -14,19 +15,8 @@ constexpr std::string_view kDefaultSolvedName = "kv_solve.anl";
 // The puzzle has no solution, or more than one; one solution ends with kExitSuccess.
 constexpr int kExitNotOneSolution = 1;
 
-// A search shorter than this shows no progress line at all; a longer one rewrites it this often.
-constexpr std::uint64_t kProgressDelayMs = 1000;
-constexpr std::uint64_t kProgressIntervalMs = 250;
-
 // Its tables and learned clauses have fixed sizes, too large for the stack.
 kv::solve::Solver g_solver;
-
-// The end of a run that cannot go on: the message about `name` on standard output, then exit
-// status 255. Files still open are closed by the host.
-[[noreturn]] void fail(std::string_view opening, const kv::FileName& name) {
-  kv::write_name_message(kv::platform::standard_output(), opening, name);
-  kv::platform::exit_process(kv::kExitFailure);
-}
 
 }  // namespace
 
@@ -46,21 +36,15 @@ int main(int argc, char** argv) {
 
   // 3. Open the puzzle file.
   platform::InputFile puzzle_file;
-  if (!puzzle_file.open(puzzle_name)) fail(kNoFile, puzzle_name);
+  if (!puzzle_file.open(puzzle_name)) exit_with_message(kNoFile, puzzle_name);
 
   // 4. Two names for one file (a link, another spelling of the path): refused like one name.
   if (platform::names_same_file(puzzle_name, solved_name)) platform::exit_process(kExitFailure);
 
   // 5. Read the size and the clue lists; the cell grids behind them are never read.
   Puzzle puzzle;
-  switch (read_clues(puzzle_file, puzzle)) {
-    case ClueReadOutcome::kRead:
-      break;
-    case ClueReadOutcome::kTooLarge:
-      fail(kTooLarge, puzzle_name);
-    case ClueReadOutcome::kCutShort:
-      fail(kCantRead, puzzle_name);
-  }
+  const ClueReadOutcome read = read_clues(puzzle_file, puzzle);
+  if (read != ClueReadOutcome::kRead) exit_with_message(clue_read_opening(read), puzzle_name);
   puzzle_file.close();
 
   // 6. Clues that cannot fit, or rows and columns that fill different counts of cells, are named
@@ -71,18 +55,8 @@ int main(int argc, char** argv) {
   // 7. Search, answering a keyboard break between runs; on a terminal a long search shows how far
   //    it has come, and the line is blanked out again before the verdict.
   g_solver.start(puzzle);
-  const bool show_progress = platform::standard_output_is_terminal();
   solve::ProgressLine progress_line;
-  std::uint64_t next_progress_ms = platform::monotonic_milliseconds() + kProgressDelayMs;
-  while (g_solver.run(solve::kWorkPerRun) == solve::SearchState::kSearching) {
-    platform::answer_pending_break();
-    if (!show_progress) continue;
-    const std::uint64_t now_ms = platform::monotonic_milliseconds();
-    if (now_ms < next_progress_ms) continue;
-    progress_line.show(g_solver.progress(), out);
-    next_progress_ms = now_ms + kProgressIntervalMs;
-  }
-  progress_line.erase(out);
+  solve::run_paced(g_solver, progress_line, out);
 
   // 8. The verdict.
   const solve::Verdict verdict = g_solver.verdict();
@@ -92,9 +66,9 @@ int main(int argc, char** argv) {
   //    none, an existing file stays as it was.
   if (verdict != solve::Verdict::kNoSolution) {
     platform::OutputFile solved_file;
-    if (!solved_file.create(solved_name)) fail(kCantWrite, solved_name);
+    if (!solved_file.create(solved_name)) exit_with_message(kCantWrite, solved_name);
     const bool written = solve::write_solutions(puzzle, g_solver.solutions(), solved_file);
-    if (!solved_file.close() || !written) fail(kCantWrite, solved_name);
+    if (!solved_file.close() || !written) exit_with_message(kCantWrite, solved_name);
   }
 
   // 10. Done: the status says whether the puzzle has exactly one solution, unless standard output

@@ -19,16 +19,6 @@ constexpr std::uint8_t value_making_true(std::uint32_t literal) {
   return literal % 2 == 0 ? kPlainFilled : kPlainEmpty;
 }
 
-template <std::size_t Capacity>
-std::uint8_t blocks_of(const ClueList<Capacity>& list,
-                       std::array<std::uint8_t, kMaxLineBlocks>& to) {
-  std::uint8_t count = 0;
-  for (const std::uint8_t number : list.numbers()) {
-    if (number != 0) to[count++] = number;
-  }
-  return count;
-}
-
 // The runs of filled cells of `length` cells, `filled_at` telling each cell, against `list`.
 template <std::size_t Capacity, typename FilledAt>
 bool runs_match(const ClueList<Capacity>& list, std::size_t length, FilledAt filled_at) {

@@ -40,6 +40,16 @@ bool write_line_report(std::string_view kind, std::size_t number, Output& out) {
   return line.write_line_to(out);
 }
 
+// Pads a progress line to `shown_bytes`, the longest shown before it, which it must cover, and
+// writes it with the cursor put back at its start.
+bool show_over(LineText& line, std::size_t& shown_bytes, Output& out) {
+  const std::size_t text_bytes = line.size();
+  line.pad_to(shown_bytes);
+  shown_bytes = std::max(shown_bytes, text_bytes);
+  line << "\r";
+  return line.write_to(out);
+}
+
 }  // namespace
 
 bool write_clue_check(const Puzzle& puzzle, const ClueCheck& check, Output& out) {
@@ -86,11 +96,14 @@ bool ProgressLine::show(const Progress& progress, Output& out) {
   line << "Searching: " << std::uint64_t{progress.cells_settled} << " of "
        << std::uint64_t{progress.cells_total} << " cells settled, " << progress.guesses
        << " guesses, " << progress.conflicts << " conflicts";
-  const std::size_t text_bytes = line.size();
-  line.pad_to(shown_bytes_);
-  shown_bytes_ = std::max(shown_bytes_, text_bytes);
-  line << "\r";
-  return line.write_to(out);
+  return show_over(line, shown_bytes_, out);
+}
+
+bool ProgressLine::show_count(std::string_view words, std::uint64_t count, std::uint64_t total,
+                              Output& out) {
+  LineText line;
+  line << words << count << " of " << total;
+  return show_over(line, shown_bytes_, out);
 }
 
 bool ProgressLine::erase(Output& out) {

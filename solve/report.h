@@ -4,7 +4,9 @@
 #define KELVO_SOLVE_REPORT_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "platform/stream.h"
 #include "puzzle/puzzle_format.h"
@@ -32,6 +34,9 @@ bool write_solutions(const Puzzle& puzzle, std::span<const Grid> solutions, Outp
 class ProgressLine {
  public:
   bool show(const Progress& progress, Output& out);
+  // A line of another stage of a long run in the same place: `words`, then `count` of `total`
+  // (Trying changes: 3 of 10).
+  bool show_count(std::string_view words, std::uint64_t count, std::uint64_t total, Output& out);
   // Blanks the line out; does nothing when none was shown.
   bool erase(Output& out);
 

@@ -1,15 +1,42 @@
-// How kv_solve paces the search. The benchmark times the solver in the same slices, so that what
-// it measures is what the program does.
+// How kv_solve and kv_hint pace the search. The benchmark times the solver in the same slices, so
+// that what it measures is what the programs do.
 #ifndef KELVO_SOLVE_SEARCH_PACE_H_
 #define KELVO_SOLVE_SEARCH_PACE_H_
 
 #include <cstdint>
 
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "solve/solver.h"
+
 namespace kv::solve {
 
 // Work handed to the solver at a time (a unit is about one line solved), a few milliseconds of
-// search: between two runs kv_solve answers a keyboard break and updates its progress line.
+// search: between two runs the program answers a keyboard break and updates its progress line.
 inline constexpr std::uint64_t kWorkPerRun = 4096;
+
+// Work shorter than this shows no progress line at all; longer work rewrites it this often.
+inline constexpr std::uint64_t kProgressDelayMs = 1000;
+inline constexpr std::uint64_t kProgressIntervalMs = 250;
+
+// Runs a started `search` (the solver, or kv_hint's search over it) to its end in runs of
+// kWorkPerRun, answering a keyboard break between runs. On a terminal, long work shows how far it
+// has come on `progress_line`, which is blanked out again at the end. For the programs' mains:
+// it reaches the host through the platform, which only the programs link.
+template <typename Search, typename ProgressLine>
+void run_paced(Search& search, ProgressLine& progress_line, platform::StandardOutput& out) {
+  const bool show_progress = platform::standard_output_is_terminal();
+  std::uint64_t next_progress_ms = platform::monotonic_milliseconds() + kProgressDelayMs;
+  while (search.run(kWorkPerRun) == SearchState::kSearching) {
+    platform::answer_pending_break();
+    if (!show_progress) continue;
+    const std::uint64_t now_ms = platform::monotonic_milliseconds();
+    if (now_ms < next_progress_ms) continue;
+    progress_line.show(search.progress(), out);
+    next_progress_ms = now_ms + kProgressIntervalMs;
+  }
+  progress_line.erase(out);
+}
 
 }  // namespace kv::solve
 

@@ -133,17 +133,6 @@ std::uint64_t luby(std::uint32_t index) {
   return std::uint64_t{1} << power;
 }
 
-// The clue numbers of a line without its zeros.
-template <std::size_t Capacity>
-std::uint8_t blocks_of(const ClueList<Capacity>& list,
-                       std::array<std::uint8_t, kMaxLineBlocks>& to) {
-  std::uint8_t count = 0;
-  for (const std::uint8_t number : list.numbers()) {
-    if (number != 0) to[count++] = number;
-  }
-  return count;
-}
-
 // Whether `blocks` (with their zeros) fit in `length` cells with one gap between each two.
 template <std::size_t Capacity>
 bool fits(const ClueList<Capacity>& list, unsigned length, unsigned& cells) {

@@ -504,5 +504,36 @@ TEST(HintReport, LinesOfEachGrade) {
   }
 }
 
+// The progress line: the search's line as kv_solve shows it, its counts stopping at the largest
+// 32-bit number, then the changes tried over it; each covers the longest before it, and erasing
+// blanks the longest out once.
+TEST(HintProgressLine, ChangesCoverTheSearchLineAndErasingBlanksIt) {
+  test_kit::MemoryOutput out;
+  HintProgressLine line;
+  HintProgress progress;
+  progress.search = {.cells_settled = 12,
+                     .cells_total = 1760,
+                     .guesses = std::uint64_t{5} << 32,
+                     .conflicts = 4321};
+  EXPECT_TRUE(line.show(progress, out));
+  const std::string search_line =
+      "Searching: 12 of 1760 cells settled, 4294967295 guesses, 4321 conflicts";
+  EXPECT_EQ(out.bytes(), search_line + "\r");
+
+  progress.trying_changes = true;
+  progress.changes_tried = 3;
+  progress.changes_total = 250;
+  EXPECT_TRUE(line.show(progress, out));
+  const std::string changes_line = "Trying changes: 3 of 250";
+  const std::string covered =
+      changes_line + std::string(search_line.size() - changes_line.size(), ' ') + "\r";
+  EXPECT_EQ(out.bytes(), search_line + "\r" + covered);
+
+  EXPECT_TRUE(line.erase(out));
+  EXPECT_TRUE(line.erase(out));
+  EXPECT_EQ(out.bytes(),
+            search_line + "\r" + covered + std::string(search_line.size(), ' ') + "\r");
+}
+
 }  // namespace
 }  // namespace kv::hint

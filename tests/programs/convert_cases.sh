@@ -132,17 +132,7 @@ fi
 # Windows: a replaced file keeps its hidden mark; a read-only one is not replaced (under Wine only
 # for a user other than root, as with POSIX permissions). cmd sees the status of a refusal.
 if on_windows; then
-  begin_case; put p.txt "$picture"; put q.anl 'an older and longer puzzle file'
-  if set_attribute +h q.anl; then
-    expect_run 0 'p.txt q.anl' ''
-    expect_file q.anl "$worked"
-    has_attribute h q.anl || fail "q.anl is no longer hidden"
-  fi
-  begin_case; put p.txt "$picture"; put q.anl "$worked"
-  if [ "$(id -u)" -ne 0 ] && set_attribute +r q.anl; then
-    expect_run 255 'p.txt q.anl' "Can't write \"q.anl\".\r\n"
-    expect_file q.anl "$worked"
-  fi
+  expect_attributes_kept 'p.txt q.anl' "p.txt=$picture" q.anl "$worked"
   check_typed 255 'PROG p.txt P.TXT'   "p.txt=$picture"            ''
   expect_file p.txt "$picture"
   check_typed 0   'PROG p.txt Q.ANL'   "p.txt=$picture"            ''

@@ -3,18 +3,11 @@
 # The puzzle file also goes back into the community format and comes back the same.
 # Usage: bash convert_corpus.sh KV_CONVERT CORPUS_DIR
 # Exits with 77 (skipped) when CORPUS_DIR is absent: a clone of the project alone has none.
-set -u
-absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
+source "$(dirname "${BASH_SOURCE[0]}")/corpus_kit.sh"
 convert=$(absolute "$1") corpus=$2
-RUNNER=${KV_RUNNER:-}
-if [ ! -d "$corpus/non" ]; then
-  echo "skipped: no corpus at $corpus"
-  exit 77
-fi
-work=$(mktemp -d "${TMPDIR:-/tmp}/kv_corpus.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+skip_without "$corpus/non" "$corpus"
+make_work_folder
 
-passed=0 failed=0
 for original in "$corpus"/non/*.non; do
   [ -e "$original" ] || continue
   name=$(basename "$original" .non)
@@ -22,12 +15,10 @@ for original in "$corpus"/non/*.non; do
   if (cd "$work" && $RUNNER "$convert" p.non p.anl && $RUNNER "$convert" p.anl q.non &&
     $RUNNER "$convert" q.non q.anl) &&
     cmp -s "$corpus/$name.anl" "$work/p.anl" && cmp -s "$work/p.anl" "$work/q.anl"; then
-    passed=$((passed + 1))
+    puzzle_passed
   else
-    echo "FAIL: $name"
-    failed=$((failed + 1))
+    puzzle_failed "$name"
   fi
   rm -f "$work"/*
 done
-echo "$passed passed, $failed failed"
-[ "$passed" -gt 0 ] && [ "$failed" -eq 0 ]
+corpus_report

@@ -2,18 +2,11 @@
 # back its clue bytes (the file without its cell grids).
 # Usage: bash corpus_round_trip.sh KV_SHOW KV_MAKE CORPUS_DIR
 # Exits with 77 (skipped) when CORPUS_DIR is absent: a clone of the project alone has none.
-set -u
-absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
+source "$(dirname "${BASH_SOURCE[0]}")/corpus_kit.sh"
 show=$(absolute "$1") make=$(absolute "$2") corpus=$3
-RUNNER=${KV_RUNNER:-}
-if [ ! -d "$corpus" ]; then
-  echo "skipped: no corpus at $corpus"
-  exit 77
-fi
-work=$(mktemp -d "${TMPDIR:-/tmp}/kv_corpus.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+skip_without "$corpus" "$corpus"
+make_work_folder
 
-passed=0 failed=0
 for puzzle in "$corpus"/*.anl; do
   [ -e "$puzzle" ] || continue
   name=$(basename "$puzzle")
@@ -24,11 +17,9 @@ for puzzle in "$corpus"/*.anl; do
   if $RUNNER "$show" "$puzzle" >"$work/p.tx1" &&
     (cd "$work" && $RUNNER "$make" p.tx1 p.anl) &&
     cmp -s <(head -c "$clue_bytes" "$puzzle") "$work/p.anl"; then
-    passed=$((passed + 1))
+    puzzle_passed
   else
-    echo "FAIL: $name"
-    failed=$((failed + 1))
+    puzzle_failed "$name"
   fi
 done
-echo "$passed passed, $failed failed"
-[ "$passed" -gt 0 ] && [ "$failed" -eq 0 ]
+corpus_report

@@ -156,6 +156,31 @@ has_attribute() {
   [[ ${shown%?} == *"${1^^}"* ]]
 }
 
+# Windows only: expect_attributes_kept 'ARGUMENTS' 'FILES' TO WRITTEN, two cases for a program
+# that writes the file TO, given the files FILES (as check takes them): over an existing TO that
+# is hidden it writes WRITTEN and the mark stays; a read-only TO is refused ("Can't write") and
+# stays as it was, which Wine shows only to a user other than root, as with POSIX permissions.
+expect_attributes_kept() {
+  local arguments=$1 files=$2 to=$3 written=$4
+  local - entry
+  set -f
+  begin_case 1
+  for entry in $files; do put "${entry%%=*}" "${entry#*=}"; done
+  put "$to" 'an older and longer puzzle file'
+  if set_attribute +h "$to"; then
+    expect_run 0 "$arguments" ''
+    expect_file "$to" "$written"
+    has_attribute h "$to" || fail "$to is no longer hidden"
+  fi
+  begin_case 1
+  for entry in $files; do put "${entry%%=*}" "${entry#*=}"; done
+  put "$to" "$worked"
+  if [ "$(id -u)" -ne 0 ] && set_attribute +r "$to"; then
+    expect_run 255 "$arguments" "Can't write \"$to\".\r\n"
+    expect_file "$to" "$worked"
+  fi
+}
+
 # ---- Faults from outside: a keyboard break while the program waits on a FIFO, inputs it cannot
 # read, outputs it cannot write ----
 
@@ -245,6 +270,65 @@ put_unreadable() {
   chmod 0755 "$WORK" .
   put "$1" "$2"
   chmod 0000 "$1"
+}
+
+# Sends SIGINT to the running program after SECONDS, and gives its exit status; fails when it had
+# ended before, or does not end within 10 seconds of the break.
+break_after() {
+  sleep "$1"
+  if kill -0 "$running" 2>/dev/null; then kill -INT "$running"; else fail "the search ended first"; fi
+  wait_for_end 2>/dev/null # its status, when it is a child of this shell
+}
+
+# ---- On a terminal: a pseudo-terminal that `script` makes, with no translation of line ends ----
+
+# Whether the program can run on a pseudo-terminal here: directly (not through KV_RUNNER), with
+# `script` to make the terminal and perl to take its log apart.
+terminals_here() { [ -z "$RUNNER" ] && command -v script >/dev/null && command -v perl >/dev/null; }
+
+# on_terminal ARGUMENTS... runs the program so, what it wrote kept in terminal.log;
+# shown_on_terminal then writes that into shown, without the lines that `script` adds around it.
+on_terminal() {
+  script -q -e -c "stty -opost; exec $(printf '%q ' "$PROGRAM" "$@")" terminal.log \
+    </dev/null >/dev/null
+}
+shown_on_terminal() {
+  perl -0777 -pe 's/\A[^\n]*\n//; s/\nScript done[^\n]*\n\z//' terminal.log >shown
+}
+
+# Runs the program on a terminal and checks its status and what the terminal showed.
+expect_run_on_terminal() {
+  local status=$1 arguments=$2 expected=$3 actual
+  eval "set -- $arguments"
+  on_terminal "$@"
+  actual=$?
+  shown_on_terminal
+  [ "$actual" -eq "$status" ] || fail "on a terminal: exit status $actual, expected $status"
+  compare_bytes <(bytes_of "$expected") shown "the terminal"
+}
+
+# break_on_terminal SECONDS ARGUMENTS... runs the program as on_terminal does, sends it SIGINT
+# after SECONDS (break_after), and gives the exit status of `script`, which is the program's.
+break_on_terminal() {
+  local seconds=$1 terminal
+  shift
+  # As start_program does, with SIGINT at its default again for the background job.
+  env --default-signal=INT script -q -e -c "stty -opost; exec $(printf '%q ' "$PROGRAM" "$@")" \
+    terminal.log </dev/null >/dev/null &
+  terminal=$!
+  # The break goes to the program itself, the one child of `script`, once it has started.
+  for _ in {1..500}; do
+    running=$(cat "/proc/$terminal/task/$terminal/children" 2>/dev/null)
+    [ -n "$running" ] && [ "$(readlink "/proc/${running%% *}/exe")" = "$PROGRAM" ] && break
+    sleep 0.01
+  done
+  running=${running%% *}
+  if [ -n "$running" ]; then
+    break_after "$seconds"
+  else
+    fail "break on a terminal: the program did not start"
+  fi
+  wait "$terminal"
 }
 
 # Runs the program as an ordinary user and checks its status and standard output, or says why it

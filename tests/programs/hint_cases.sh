@@ -83,20 +83,11 @@ compare_bytes <(bytes_of 'Line by line: 5 of 225 cells.\r\nWith look-ahead: 28 o
 if ! on_windows; then
   begin_case 0
   put p "$worked"
-  $RUNNER "$PROGRAM" p >/dev/full 2>stderr.actual </dev/null
-  status=$?
-  [ "$status" -eq 255 ] || fail "/dev/full: exit status $status, expected 255"
-  [ -s stderr.actual ] && fail "/dev/full: wrote to the error stream"
+  expect_run_into_full_disk 255 'p'
 fi
 
 # ---- A long search: a break, and the progress line on a terminal ----
 very_long=@tests/programs/very_long.anl
-
-break_after() {
-  sleep "$1"
-  if kill -0 "$running" 2>/dev/null; then kill -INT "$running"; else fail "the search ended first"; fi
-  wait_for_end 2>/dev/null
-}
 
 # A keyboard break while it searches: status 255, and nothing printed (no progress line either,
 # standard output being a file).
@@ -108,35 +99,17 @@ check_ending "break during the search" 255 $? ''
 
 # On a terminal (a pseudo-terminal that `script` makes, with no translation of line ends): no
 # progress line for short work; progress lines, each ending in CR, for a long search broken off.
-if [ -z "$RUNNER" ] && command -v script >/dev/null && command -v perl >/dev/null; then
+if terminals_here; then
   begin_case 0
   put p "$worked"
-  script -q -e -c "stty -opost; exec $(printf '%q ' "$PROGRAM" p)" terminal.log </dev/null >/dev/null
-  status=$?
-  perl -0777 -pe 's/\A[^\n]*\n//; s/\nScript done[^\n]*\n\z//' terminal.log >shown
-  [ "$status" -eq 0 ] || fail "short work on a terminal: exit status $status, expected 0"
-  compare_bytes <(bytes_of "$fair") shown "the terminal"
+  expect_run_on_terminal 0 'p' "$fair"
 
   begin_case 0
   put p "$very_long"
-  env --default-signal=INT script -q -e -c "stty -opost; exec $(printf '%q ' "$PROGRAM" p)" \
-    terminal.log </dev/null >/dev/null &
-  terminal=$!
-  for _ in {1..500}; do
-    running=$(cat "/proc/$terminal/task/$terminal/children" 2>/dev/null)
-    [ -n "$running" ] && [ "$(readlink "/proc/${running%% *}/exe")" = "$PROGRAM" ] && break
-    sleep 0.01
-  done
-  running=${running%% *}
-  if [ -n "$running" ]; then
-    break_after 2.5
-  else
-    fail "break on a terminal: the program did not start"
-  fi
-  wait "$terminal"
+  break_on_terminal 2.5 p
   status=$?
   [ "$status" -eq 255 ] || fail "break on a terminal: exit status $status, expected 255"
-  perl -0777 -pe 's/\A[^\n]*\n//; s/\nScript done[^\n]*\n\z//' terminal.log >shown
+  shown_on_terminal
   PATTERN='\A(Searching: [^\r\n]+\r)+\z' perl -0777 -ne 'exit !/$ENV{PATTERN}/' shown ||
     fail "break on a terminal: shown $(od -c shown | head -n 20)"
 fi

@@ -83,17 +83,7 @@ fi
 # (under Wine only for a user other than root, as with POSIX permissions). cmd sees the status of
 # a refusal.
 if on_windows; then
-  begin_case; put p.tx1 "$listing"; put p.anl 'an older and longer puzzle file'
-  if set_attribute +h p.anl; then
-    expect_run 0 'p.tx1 p.anl' ''
-    expect_file p.anl "$clues"
-    has_attribute h p.anl || fail "p.anl is no longer hidden"
-  fi
-  begin_case; put p.tx1 "$listing"; put p.anl "$worked"
-  if [ "$(id -u)" -ne 0 ] && set_attribute +r p.anl; then
-    expect_run 255 'p.tx1 p.anl' "Can't write \"p.anl\".\r\n"
-    expect_file p.anl "$worked"
-  fi
+  expect_attributes_kept 'p.tx1 p.anl' "p.tx1=$listing" p.anl "$clues"
   check_typed 255 'PROG p.tx1 P.TX1'   "p.tx1=$listing"            ''
 fi
 

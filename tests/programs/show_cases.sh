@@ -62,10 +62,7 @@ status=$?
 # A failed write to standard output: nothing more, and status 255.
 begin_case 0
 put p "$worked"
-$RUNNER "$PROGRAM" p >/dev/full 2>stderr.actual </dev/null
-status=$?
-[ "$status" -eq 255 ] || fail "/dev/full: exit status $status, expected 255"
-[ -s stderr.actual ] && fail "/dev/full: wrote to the error stream"
+expect_run_into_full_disk 255 'p'
 
 # A closed pipe is a failed write (status 255), never a death by SIGPIPE.
 begin_case 0

@@ -140,14 +140,6 @@ check 1   'p /dev/full'                "p=$unsolvable"                "$none"
 long=@${KV_LONG_SEARCH:-tests/programs/long.anl}
 very_long=@tests/programs/very_long.anl
 
-# Sends SIGINT to the running program after SECONDS, and gives its exit status; fails when it had
-# ended before, or does not end within 10 seconds of the break.
-break_after() {
-  sleep "$1"
-  if kill -0 "$running" 2>/dev/null; then kill -INT "$running"; else fail "the search ended first"; fi
-  wait_for_end 2>/dev/null # its status, when it is a child of this shell
-}
-
 # A keyboard break while it searches, past the second after which a terminal would show progress:
 # status 255, nothing printed into the file (no progress line either), the file of solutions
 # untouched. Under Wine the program needs a few seconds to start.
@@ -162,24 +154,11 @@ expect_file s 'kept'
 # On a terminal (a pseudo-terminal that `script` makes, with no translation of line ends): no
 # progress line for a short search; after about a second progress lines, each ending in CR, then
 # blanks over the line before the verdict.
-# on_terminal ARGUMENTS... runs the program so, what it wrote kept in terminal.log;
-# shown_on_terminal then writes that into shown, without the lines that `script` adds around it.
-on_terminal() {
-  script -q -e -c "stty -opost; exec $(printf '%q ' "$PROGRAM" "$@")" terminal.log \
-    </dev/null >/dev/null
-}
-shown_on_terminal() {
-  perl -0777 -pe 's/\A[^\n]*\n//; s/\nScript done[^\n]*\n\z//' terminal.log >shown
-}
 progress_lines='(Searching: [^\r\n]+\r)+'
-if [ -z "$RUNNER" ] && command -v script >/dev/null && command -v perl >/dev/null; then
+if terminals_here; then
   begin_case 0
   put p "$worked"
-  on_terminal p s
-  status=$?
-  shown_on_terminal
-  [ "$status" -eq 0 ] || fail "short search on a terminal: exit status $status, expected 0"
-  compare_bytes <(bytes_of "$one_line") shown "the terminal"
+  expect_run_on_terminal 0 'p s' "$one_line"
 
   # How long the search takes depends on the machine and the solver: whether the line must show
   # is judged from the time the run took.
@@ -205,23 +184,7 @@ if [ -z "$RUNNER" ] && command -v script >/dev/null && command -v perl >/dev/nul
   begin_case 0
   put p "$very_long"
   put s 'kept'
-  # As start_program does, with SIGINT at its default again for the background job.
-  env --default-signal=INT script -q -e -c "stty -opost; exec $(printf '%q ' "$PROGRAM" p s)" \
-    terminal.log </dev/null >/dev/null &
-  terminal=$!
-  # The break goes to the program itself, the one child of `script`, once it has started.
-  for _ in {1..500}; do
-    running=$(cat "/proc/$terminal/task/$terminal/children" 2>/dev/null)
-    [ -n "$running" ] && [ "$(readlink "/proc/${running%% *}/exe")" = "$PROGRAM" ] && break
-    sleep 0.01
-  done
-  running=${running%% *}
-  if [ -n "$running" ]; then
-    break_after 2.5
-  else
-    fail "break on a terminal: the program did not start"
-  fi
-  wait "$terminal"
+  break_on_terminal 2.5 p s
   status=$?
   [ "$status" -eq 255 ] || fail "break on a terminal: exit status $status, expected 255"
   shown_on_terminal

@@ -13,6 +13,7 @@
 #include "puzzle/puzzle_format.h"
 #include "solve/grid.h"
 #include "tests/support/plain_line_solver.h"
+#include "tests/support/reference_solver.h"
 
 namespace kv::test_kit {
 
@@ -28,12 +29,12 @@ class MediumReference {
   explicit MediumReference(const Puzzle& puzzle) : puzzle_(puzzle) {
     const std::size_t columns = puzzle.columns;
     for (std::size_t r = 0; r < puzzle.rows; ++r) {
-      Line line{blocks_without_zeros(puzzle.row_clues[r]), {}};
+      Line line{blocks_of(puzzle.row_clues[r]), {}};
       for (std::size_t c = 0; c < columns; ++c) line.cells.push_back(r * columns + c);
       lines_.push_back(line);
     }
     for (std::size_t c = 0; c < columns; ++c) {
-      Line line{blocks_without_zeros(puzzle.column_clues[c]), {}};
+      Line line{blocks_of(puzzle.column_clues[c]), {}};
       for (std::size_t r = 0; r < puzzle.rows; ++r) line.cells.push_back(r * columns + c);
       lines_.push_back(line);
     }
@@ -57,15 +58,6 @@ class MediumReference {
     std::vector<std::uint8_t> blocks;
     std::vector<std::size_t> cells;
   };
-
-  template <std::size_t Capacity>
-  static std::vector<std::uint8_t> blocks_without_zeros(const ClueList<Capacity>& list) {
-    std::vector<std::uint8_t> blocks;
-    for (const std::uint8_t number : list.numbers()) {
-      if (number != 0) blocks.push_back(number);
-    }
-    return blocks;
-  }
 
   static bool is_settled(const std::vector<std::uint8_t>& cells) {
     for (const std::uint8_t cell : cells) {
