@@ -11,6 +11,9 @@
 #   logic and the look-ahead), the open cells, and the changes (goal: the open cells and the
 #   changes each under a second); kv_hint's peak memory on every input (goal: bounded, as
 #   kv_solve's).
+#   with HINT_BENCH_WIDE=1 as well: the open cells of random 40 x 44 puzzles at densities 0.25 to
+#   0.5, seeds 1 to 6, each run once by kv_bench_hint --open-cells and given at most
+#   HINT_BENCH_LIMIT seconds (60 unless told); near 0.4 a puzzle can take minutes.
 #
 # Needs a normal build, hyperfine and GNU time (Debian's packages hyperfine and time).
 # Usage: bash bench/hint.sh [BIN_DIR [CORPUS_DIR]]
@@ -92,3 +95,22 @@ for input in "${inputs[@]}"; do
   printf '  %-24s %10s %10s %9s\n' "${input%.anl}" "$(ms "$hint_time")" "$(ms "$solve_time")" "$kib"
 done
 "$bin/kv_bench_hint" "${inputs[@]}" | sed 's/^/  /'
+
+if [ "${HINT_BENCH_WIDE:-0}" = 1 ]; then
+  limit=${HINT_BENCH_LIMIT:-60}
+  echo
+  echo "Open cells of random 40 x 44 puzzles, densities 0.25 to 0.5, seeds 1 to 6 (one run each,"
+  echo "at most $limit s; goal: under a second)"
+  printf '  %s\n' "$("$bin/kv_bench_hint" --open-cells | head -n 1)"
+  for per_mille in 250 300 350 400 450 500; do
+    for seed in 1 2 3 4 5 6; do
+      input=wide-0.$per_mille-$seed.anl
+      "$bin/kv_bench_puzzles" random "$seed" 40 44 "$per_mille" "$input"
+      if timeout "$limit" "$bin/kv_bench_hint" --open-cells "$input" >wide.txt; then
+        tail -n 1 wide.txt | sed 's/^/  /'
+      else
+        printf '  %-28s over %s s\n' "$input" "$limit"
+      fi
+    done
+  done
+fi
