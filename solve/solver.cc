@@ -65,12 +65,19 @@ static_assert((kLbdMask & (kKeepFlag | kUsedFlag)) == 0);
 // the larger counts), and keep the glue clauses, those over at most kGlueLevels levels, as long
 // as they fit in their share of the arena; past it the oldest of them are demoted to the
 // ordinary tier, so that a long search keeps its recent glue and not only its first.
+// A build that runs the arena's limits on small searches takes more of them for glue.
 constexpr std::uint32_t kLbdBuckets = 64;
+#ifdef KV_SOLVER_GLUE_LEVELS
+constexpr std::uint32_t kGlueLevels = KV_SOLVER_GLUE_LEVELS;
+#else
 constexpr std::uint32_t kGlueLevels = 2;
+#endif
+static_assert(kGlueLevels + 1 < kLbdBuckets);
 
 // Words enough for the next learned clause and a blocking one.
 constexpr std::uint32_t kArenaReserve = 4 * kMaxCells;
 static_assert(kArenaReserve >= 2 * (kLiteralsWord + kMaxCells));
+
 // One clause in the arena, seen through its first word.
 class ClauseView {
  public:
