@@ -62,13 +62,19 @@ constexpr std::uint32_t kLbdMask = 0xFFFF;
 static_assert((kLbdMask & (kKeepFlag | kUsedFlag)) == 0);
 
 // Reductions sort the droppable clauses by their LBD into this many buckets (the last one for all
-// the larger counts), and keep the glue clauses, those over at most kGlueLevels levels, unless
-// they drop everything.
+// the larger counts), and keep the glue clauses, those over at most kGlueLevels levels, as long
+// as they fit in their share of the arena; past it the oldest of them are demoted to the
+// ordinary tier, so that a long search keeps its recent glue and not only its first.
+// A build that runs the arena's limits on small searches takes more of them for glue.
 constexpr std::uint32_t kLbdBuckets = 64;
+#ifdef KV_SOLVER_GLUE_LEVELS
+constexpr std::uint32_t kGlueLevels = KV_SOLVER_GLUE_LEVELS;
+#else
 constexpr std::uint32_t kGlueLevels = 2;
+#endif
+static_assert(kGlueLevels + 1 < kLbdBuckets);
 
-// Words enough for the next learned clause and a blocking one; when the arena has no more room
-// than that, the search restarts and reduces.
+// Words enough for the next learned clause and a blocking one.
 constexpr std::uint32_t kArenaReserve = 4 * kMaxCells;
 static_assert(kArenaReserve >= 2 * (kLiteralsWord + kMaxCells));
 
@@ -95,6 +101,9 @@ class ClauseView {
   std::uint32_t lbd_bucket() const {
     return std::min(words_[kFlagsWord] & kLbdMask, kLbdBuckets - 1);
   }
+  bool glue() const { return !kept_for_good() && lbd_bucket() <= kGlueLevels; }
+  // Into the ordinary tier, as the closest of its clauses to glue.
+  void demote() const { words_[kFlagsWord] = (words_[kFlagsWord] & ~kLbdMask) | (kGlueLevels + 1); }
 
  private:
   std::uint32_t* words_;
@@ -271,7 +280,7 @@ void Solver::step() {
     // long the restart sequence would wait.
     --search_.conflicts_to_restart;
     if (search_.conflicts_to_restart == 0 || search_.learned_count >= search_.reduce_limit ||
-        search_.arena_used + kArenaReserve > kArenaWords) {
+        search_.arena_used > kArenaHighWater) {
       restart();
     }
     return;
@@ -693,22 +702,48 @@ void Solver::restart() {
     ++search_.restarts;
     search_.conflicts_to_restart = kRestartUnit * luby(search_.restarts);
   }
-  if (search_.learned_count >= search_.reduce_limit) {
+  // Below the mark the next learned clauses have room; emptying the arena keeps the glue share and
+  // the blocking clauses (a solution's and the one demanded), which fit below it.
+  static_assert(kArenaHighWater + kArenaReserve <= kArenaWords);
+  static_assert(kGlueWordsCap + kArenaReserve <= kArenaHighWater);
+  const bool arena_high = search_.arena_used > kArenaHighWater;
+  if (!arena_high && search_.learned_count < search_.reduce_limit) return;
+  if (!arena_high) {
     reduce_clauses(false);
     search_.reduce_limit += kReduceLimitStep;
+    return;
   }
-  if (search_.arena_used * 2 > kArenaWords) reduce_clauses(false);
-  if (search_.arena_used * 2 > kArenaWords) reduce_clauses(true);
+  // The arena filled before the count of clauses reached the limit: clauses of this search's
+  // length fill it at this count, so the limit comes down to it and ordinary reductions keep
+  // ahead of the arena from now on, rather than the limit growing until only emptying it helps.
+  search_.reduce_limit = std::min(search_.reduce_limit, search_.learned_count);
+  reduce_clauses(false);
+  if (search_.arena_used > kArenaHighWater) reduce_clauses(true);
+  // However many clauses were kept, a step of new ones before the next reduction.
+  search_.reduce_limit = std::max(search_.reduce_limit, search_.learned_count + kReduceLimitStep);
 }
 
 // At level 0 no clause is the reason of anything still looked at, so any may go. Keeps the
-// blocking clauses, the glue clauses, and those used since the last reduction; of the others the
-// half with the most levels goes. Dropping everything leaves only the blocking clauses and the
-// used ones.
+// blocking clauses, the glue clauses within their share (the oldest past it demoted first), and
+// those used since the last reduction; of the others the half with the most levels goes.
+// Emptying the arena (`drop_all`) keeps only the blocking clauses and the glue within its share.
 void Solver::reduce_clauses(bool drop_all) {
+  std::uint64_t glue_words = 0;
+  for (std::uint32_t offset = 0; offset < search_.arena_used;) {
+    const ClauseView clause(&arena_[offset]);
+    if (clause.glue()) glue_words += clause.words();
+    offset += clause.words();
+  }
+  for (std::uint32_t offset = 0; offset < search_.arena_used && glue_words > kGlueWordsCap;) {
+    const ClauseView clause(&arena_[offset]);
+    if (clause.glue()) {
+      clause.demote();
+      glue_words -= clause.words();
+    }
+    offset += clause.words();
+  }
   auto droppable = [drop_all](const ClauseView& clause) {
-    return !clause.kept_for_good() && !clause.used() &&
-           (drop_all || clause.lbd_bucket() > kGlueLevels);
+    return !clause.kept_for_good() && !clause.glue() && (drop_all || !clause.used());
   };
   std::array<std::uint32_t, kLbdBuckets> by_lbd{};
   std::uint32_t candidates = 0;

@@ -99,6 +99,10 @@ class Solver {
 #else
   static constexpr std::size_t kArenaWords = std::size_t{8} << 20;  // 32 MiB of clauses
 #endif
+  // Filled past the high-water mark, the arena is reduced (at a restart) back below it; the glue
+  // clauses keep at most a quarter of it.
+  static constexpr std::size_t kArenaHighWater = kArenaWords / 2;
+  static constexpr std::size_t kGlueWordsCap = kArenaWords / 4;
   static constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
   // The bit budgets of the tables below. A cell's trail position, level and heap position are 16
