@@ -8,6 +8,7 @@
 #include "platform/exit_status.h"
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "puzzle/file_refusal.h"
 #include "puzzle/name_messages.h"
 
 namespace {
@@ -36,22 +37,13 @@ int main(int argc, char** argv) {
 
   // 3. The kinds of the two files, by their names' endings, before anything is opened.
   const std::optional<FileKind> from_kind = kind_of(from_name);
-  if (!from_kind || !is_readable(*from_kind)) {
-    write_name_message(out, kUnknownKind, from_name);
-    platform::exit_process(kExitFailure);
-  }
+  if (!from_kind || !is_readable(*from_kind)) exit_with_message(kUnknownKind, from_name);
   const std::optional<FileKind> to_kind = kind_of(to_name);
-  if (!to_kind) {
-    write_name_message(out, kUnknownKind, to_name);
-    platform::exit_process(kExitFailure);
-  }
+  if (!to_kind) exit_with_message(kUnknownKind, to_name);
 
   // 4. Open FROM.
   platform::InputFile from_file;
-  if (!from_file.open(from_name)) {
-    write_name_message(out, kNoFile, from_name);
-    platform::exit_process(kExitFailure);
-  }
+  if (!from_file.open(from_name)) exit_with_message(kNoFile, from_name);
 
   // 5. Two names for one file (a link, another spelling of the path): refused like one name.
   if (platform::names_same_file(from_name, to_name)) platform::exit_process(kExitFailure);
@@ -65,10 +57,7 @@ int main(int argc, char** argv) {
   from_file.close();
 
   // 7. A picture needs a grid to draw.
-  if (is_picture(*to_kind) && !g_document.has_picture()) {
-    write_name_message(out, kNoPictureIn, from_name);
-    platform::exit_process(kExitFailure);
-  }
+  if (is_picture(*to_kind) && !g_document.has_picture()) exit_with_message(kNoPictureIn, from_name);
 
   // 8. Write TO beside the file of that name and put it in its place once it is whole; a failure
   //    leaves an existing TO as it was.
@@ -76,8 +65,7 @@ int main(int argc, char** argv) {
   if (!to_file.create(to_name) || !write_document(*to_kind, g_document, to_file) ||
       !to_file.replace()) {
     to_file.discard();
-    write_name_message(out, kCantWrite, to_name);
-    platform::exit_process(kExitFailure);
+    exit_with_message(kCantWrite, to_name);
   }
 
   // 9. Done.

@@ -78,31 +78,21 @@ void LineLogic::start(const LineClues& clues, const Board& board) {
       column_empty_[std::countr_zero(bits)] |= std::uint64_t{1} << r;
     }
   }
-  queued_.fill(false);
-  queue_head_ = queue_size_ = 0;
-  for (std::size_t r = 0; r < clues.rows; ++r) enqueue(r);
-  for (std::size_t c = 0; c < clues.columns; ++c) enqueue(kMaxRows + c);
+  waiting_.clear();
+  for (std::size_t r = 0; r < clues.rows; ++r) waiting_.push(r);
+  for (std::size_t c = 0; c < clues.columns; ++c) waiting_.push(kMaxRows + c);
 }
 
 void LineLogic::set(std::size_t row, std::size_t column, bool is_filled) {
   board_.set(row, column, is_filled);
   (is_filled ? column_filled_ : column_empty_)[column] |= std::uint64_t{1} << row;
-  enqueue(row);
-  enqueue(kMaxRows + column);
-}
-
-void LineLogic::enqueue(std::size_t line) {
-  if (queued_[line]) return;
-  queued_[line] = true;
-  queue_[(queue_head_ + queue_size_++) % kLines] = static_cast<std::uint8_t>(line);
+  waiting_.push(row);
+  waiting_.push(kMaxRows + column);
 }
 
 bool LineLogic::settle() {
-  while (queue_size_ > 0) {
-    const std::size_t line = queue_[queue_head_];
-    queue_head_ = (queue_head_ + 1) % kLines;
-    --queue_size_;
-    queued_[line] = false;
+  while (!waiting_.empty()) {
+    const std::size_t line = waiting_.pop();
     ++lines_solved_;
     const bool is_row = line < kMaxRows;
     const std::size_t index = is_row ? line : line - kMaxRows;
@@ -124,7 +114,7 @@ bool LineLogic::settle() {
         const auto column = static_cast<std::size_t>(std::countr_zero(bits));
         ((new_filled >> column & 1) != 0 ? column_filled_ : column_empty_)[column] |=
             std::uint64_t{1} << index;
-        enqueue(kMaxRows + column);
+        waiting_.push(kMaxRows + column);
       }
     } else {
       column_filled_[index] |= new_filled;
@@ -132,7 +122,7 @@ bool LineLogic::settle() {
       for (std::uint64_t bits = new_filled | new_empty; bits != 0; bits &= bits - 1) {
         const auto row = static_cast<std::size_t>(std::countr_zero(bits));
         board_.set(row, index, (new_filled >> row & 1) != 0);
-        enqueue(row);
+        waiting_.push(row);
       }
     }
   }

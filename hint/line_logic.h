@@ -12,6 +12,7 @@
 
 #include "puzzle/puzzle_format.h"
 #include "solve/grid.h"
+#include "solve/line_queue.h"
 #include "solve/line_solver.h"
 
 namespace kv::hint {
@@ -71,17 +72,13 @@ class LineLogic {
 
  private:
   static constexpr std::size_t kLines = LineClues::kLines;
-  void enqueue(std::size_t line);
 
   const LineClues* clues_ = nullptr;
   Board board_;
   // The same cells by column: bit r of a column word is row r.
   std::array<std::uint64_t, kMaxColumns> column_filled_{};
   std::array<std::uint64_t, kMaxColumns> column_empty_{};
-  std::array<std::uint8_t, kLines> queue_{};
-  std::array<bool, kLines> queued_{};
-  std::size_t queue_head_ = 0;
-  std::size_t queue_size_ = 0;
+  solve::LineQueue<kLines> waiting_;
   std::uint64_t lines_solved_ = 0;
 };
 
