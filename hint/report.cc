@@ -1,35 +1,24 @@
 #include "hint/report.h"
 
 #include <algorithm>
-#include <span>
 #include <string_view>
 
+#include "platform/line_text.h"
 #include "puzzle/listing.h"
 #include "solve/report.h"
 
 namespace kv::hint {
 namespace {
 
-void append(ListingLine& line, std::string_view text) {
-  line.append(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-}
-
 bool write_count_line(std::string_view kind, unsigned count, unsigned cells, Output& out) {
-  ListingLine line;
-  append(line, kind);
-  line.append_number(count);
-  append(line, " of ");
-  line.append_number(cells);
-  append(line, " cells.");
-  line.end_line();
-  return out.write(line.bytes());
+  LineText line;
+  line << kind << count << " of " << cells << " cells.";
+  return line.write_line_to(out);
 }
 
-void append_cell(ListingLine& line, const CellChange& change) {
-  append(line, "row ");
-  line.append_number(change.row + 1u);
-  append(line, ", column ");
-  line.append_number(change.column + 1u);
+// "row R, column C", counted from 1.
+LineText& operator<<(LineText& line, const CellChange& change) {
+  return line << "row " << change.row + 1u << ", column " << change.column + 1u;
 }
 
 }  // namespace
@@ -52,7 +41,6 @@ bool write_findings(const Puzzle& puzzle, const solve::ClueCheck& check, const F
       !write_count_line("With look-ahead: ", findings.with_look_ahead, findings.cells, out)) {
     return false;
   }
-  ListingLine line;
   switch (findings.grade) {
     case Grade::kLineByLine:
       return out.write_line("Grade: line by line.");
@@ -62,36 +50,28 @@ bool write_findings(const Puzzle& puzzle, const solve::ClueCheck& check, const F
     case Grade::kGuessing:
       if (!out.write_line("Grade: guessing.")) return false;
       break;
-    case Grade::kOpenCells:
-      append(line, "More than one solution: ");
-      line.append_number(findings.open_cells);
-      append(line, " cells are open.");
-      line.end_line();
-      if (!out.write(line.bytes())) return false;
+    case Grade::kOpenCells: {
+      LineText line;
+      line << "More than one solution: " << findings.open_cells << " cells are open.";
+      if (!line.write_line_to(out)) return false;
       break;
+    }
     case Grade::kNoSolution:
       break;
   }
   for (std::size_t i = 0; i < findings.change_count; ++i) {
     const CellChange& change = findings.changes[i];
-    line.clear();
-    append(line, change.fills ? "Filling " : "Emptying ");
-    append_cell(line, change);
-    append(line, " makes it fair.");
-    line.end_line();
-    if (!out.write(line.bytes())) return false;
+    LineText line;
+    line << (change.fills ? "Filling " : "Emptying ") << change << " makes it fair.";
+    if (!line.write_line_to(out)) return false;
   }
   if (!findings.pairs_tried) return true;
   if (!out.write_line("No change of one cell makes it fair.")) return false;
   for (std::size_t i = 0; i < findings.pair_count; ++i) {
-    line.clear();
-    append(line, "Changing ");
-    append_cell(line, findings.pairs[i][0]);
-    append(line, " and ");
-    append_cell(line, findings.pairs[i][1]);
-    append(line, " makes it fair.");
-    line.end_line();
-    if (!out.write(line.bytes())) return false;
+    LineText line;
+    line << "Changing " << findings.pairs[i][0] << " and " << findings.pairs[i][1]
+         << " makes it fair.";
+    if (!line.write_line_to(out)) return false;
   }
   return true;
 }

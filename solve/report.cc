@@ -5,34 +5,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/decimal.h"
+#include "platform/line_text.h"
 
 namespace kv::solve {
 namespace {
-
-// Builds a line of text in a fixed buffer; the longest line kv_solve writes is far shorter.
-class LineText {
- public:
-  LineText& operator<<(std::string_view text) {
-    const std::size_t taken = std::min(text.size(), bytes_.size() - size_);
-    std::copy_n(text.begin(), taken, bytes_.begin() + size_);
-    size_ += taken;
-    return *this;
-  }
-  LineText& operator<<(std::uint64_t number) { return *this << Decimal(number).view(); }
-  void pad_to(std::size_t size) {
-    while (size_ < size && size_ < bytes_.size()) bytes_[size_++] = ' ';
-  }
-  std::size_t size() const { return size_; }
-  bool write_to(Output& out) const { return out.write(text()); }
-  bool write_line_to(Output& out) const { return out.write_line(text()); }
-
- private:
-  std::string_view text() const { return std::string_view(bytes_.data(), size_); }
-
-  std::array<char, 160> bytes_{};
-  std::size_t size_ = 0;
-};
 
 bool write_line_report(std::string_view kind, std::size_t number, Output& out) {
   LineText line;
