@@ -222,6 +222,11 @@ Progress Solver::progress() const {
   return Progress{search_.trail_size, cells_, search_.guesses, search_.conflicts};
 }
 
+Statistics Solver::statistics() const {
+  return Statistics{search_.restarts, search_.reductions, search_.forced_reductions,
+                    search_.arena_emptied, search_.glue_demoted};
+}
+
 void Solver::search_for_other(const Grid& cells) {
   backjump(0);
   search_.solution_count = 1;
@@ -709,6 +714,7 @@ void Solver::restart() {
   const bool arena_high = search_.arena_used > kArenaHighWater;
   if (!arena_high && search_.learned_count < search_.reduce_limit) return;
   if (!arena_high) {
+    ++search_.reductions;
     reduce_clauses(false);
     search_.reduce_limit += kReduceLimitStep;
     return;
@@ -717,8 +723,12 @@ void Solver::restart() {
   // length fill it at this count, so the limit comes down to it and ordinary reductions keep
   // ahead of the arena from now on, rather than the limit growing until only emptying it helps.
   search_.reduce_limit = std::min(search_.reduce_limit, search_.learned_count);
+  ++search_.forced_reductions;
   reduce_clauses(false);
-  if (search_.arena_used > kArenaHighWater) reduce_clauses(true);
+  if (search_.arena_used > kArenaHighWater) {
+    ++search_.arena_emptied;
+    reduce_clauses(true);
+  }
   // However many clauses were kept, a step of new ones before the next reduction.
   search_.reduce_limit = std::max(search_.reduce_limit, search_.learned_count + kReduceLimitStep);
 }
@@ -738,6 +748,7 @@ void Solver::reduce_clauses(bool drop_all) {
     const ClauseView clause(&arena_[offset]);
     if (clause.glue()) {
       clause.demote();
+      ++search_.glue_demoted;
       glue_words -= clause.words();
     }
     offset += clause.words();

@@ -50,6 +50,18 @@ struct Progress {
   std::uint64_t conflicts = 0;
 };
 
+// What a search has done with its learned clauses since start(): how often each of the arena's
+// paths ran, so that the tests can tell that a build's limits are reached.
+struct Statistics {
+  std::uint32_t restarts = 0;           // back to level 0 by the restart sequence
+  std::uint32_t reductions = 0;         // learned clauses reached the reduction limit
+  std::uint32_t forced_reductions = 0;  // the arena passed its high-water mark first
+  std::uint32_t arena_emptied = 0;      // even then above the mark: all but the kept ones dropped
+  std::uint32_t glue_demoted = 0;       // glue clauses past their share moved to the ordinary tier
+
+  bool operator==(const Statistics&) const = default;
+};
+
 enum class SearchState : std::uint8_t { kSearching, kDone };
 
 // The most cells a puzzle has, the literals over them ("filled" and "empty" for each) and the
@@ -76,6 +88,7 @@ class Solver {
   std::span<const Grid> solutions() const;
 
   Progress progress() const;
+  Statistics statistics() const;
 
   // Once run() has said kMoreThanOneSolution: searches on, keeping everything learned, for a
   // solution that differs from the first one found in at least one of `cells` (a grid of bits, as
@@ -151,6 +164,10 @@ class Solver {
     std::uint32_t reduce_limit = 0;
     std::uint32_t level_stamp = 0;  // the mark of the clause whose levels are being counted
     std::uint32_t restarts = 0;
+    std::uint32_t reductions = 0;
+    std::uint32_t forced_reductions = 0;
+    std::uint32_t arena_emptied = 0;
+    std::uint32_t glue_demoted = 0;
     std::uint64_t conflicts_to_restart = 0;
     std::uint64_t work = 0;
     std::uint64_t guesses = 0;

@@ -195,6 +195,7 @@ TEST(Solver, AgreesWithBruteForceOnSmallPuzzles) {
 TEST(Solver, AgreesWithThePlainReferenceOnMediumPuzzles) {
   test_kit::RandomBits bits(15);
   int seen[4] = {};
+  Statistics total;
   for (int round = 0; round < 4000; ++round) {
     const auto columns = static_cast<std::uint8_t>(1 + bits.next() % 15);
     const auto rows = static_cast<std::uint8_t>(1 + bits.next() % 15);
@@ -212,6 +213,8 @@ TEST(Solver, AgreesWithThePlainReferenceOnMediumPuzzles) {
     if (!reference.decided) continue;
     const Outcome outcome = solve(puzzle);
     ++seen[static_cast<int>(outcome.verdict)];
+    total.restarts += solver.statistics().restarts;
+    total.reductions += solver.statistics().reductions;
     switch (reference.solutions) {
       case 0:
         ASSERT_EQ(outcome.verdict, Verdict::kNoSolution) << round;
@@ -227,6 +230,11 @@ TEST(Solver, AgreesWithThePlainReferenceOnMediumPuzzles) {
     }
   }
   for (const int count : seen) EXPECT_GT(count, 0);
+#ifdef KV_SOLVER_ARENA_WORDS
+  // The small-arena build restarts and reduces its clauses on some of them (about 30 puzzles).
+  EXPECT_GT(total.restarts, 0u);
+  EXPECT_GT(total.reductions, 0u);
+#endif
 }
 
 // The plain reference itself against trying every grid, on puzzles small enough for that.
@@ -324,8 +332,9 @@ TEST(Solver, GoesOnWhereItStopped) {
 }
 
 // start() leaves nothing of the last search behind: a puzzle searched again after others, one of
-// them long enough to restart and drop learned clauses, takes the very same search (guesses and
-// conflicts) to the same answer, and a puzzle stopped half way does not leak into the next.
+// them long enough to restart and drop learned clauses, takes the very same search (guesses,
+// conflicts, restarts and reductions) to the same answer, and a puzzle stopped half way does not
+// leak into the next.
 TEST(Solver, EachStartIsAFreshSearch) {
   const Puzzle small = test_kit::random_puzzle(3, 20, 20, 500).puzzle;
   const Puzzle medium = test_kit::random_puzzle(4, 30, 30, 450).puzzle;
@@ -333,15 +342,17 @@ TEST(Solver, EachStartIsAFreshSearch) {
   struct Run {
     Outcome outcome;
     Progress progress;
+    Statistics statistics;
   };
   auto run = [](const Puzzle& puzzle) {
     const Outcome outcome = solve(puzzle);
-    return Run{outcome, solver.progress()};
+    return Run{outcome, solver.progress(), solver.statistics()};
   };
   const Run first_small = run(small);
   const Run first_medium = run(medium);
   ASSERT_GT(first_small.progress.conflicts, 0u);
-  ASSERT_GT(first_medium.progress.conflicts, 2500u);  // restarts and reductions happened
+  ASSERT_GT(first_medium.statistics.restarts, 0u);
+  ASSERT_GT(first_medium.statistics.reductions + first_medium.statistics.forced_reductions, 0u);
   const Run first_other = run(other_size);
   // Half a search of the medium puzzle, then the others again.
   solver.start(medium);
@@ -355,12 +366,14 @@ TEST(Solver, EachStartIsAFreshSearch) {
     EXPECT_EQ(again.outcome.solutions, before->outcome.solutions);
     EXPECT_EQ(again.progress.guesses, before->progress.guesses);
     EXPECT_EQ(again.progress.conflicts, before->progress.conflicts);
+    EXPECT_EQ(again.statistics, before->statistics);
   }
 }
 
-// Random grids a little under half filled make long searches: thousands of conflicts, learned
-// clauses dropped and the arena packed again. Up to the first such search among them: the answer
-// stays sound, and the same in slices.
+// Random grids a little under half filled make long searches: thousands of conflicts, restarts,
+// learned clauses dropped and the arena packed again; in the small-arena build the arena passes
+// its high-water mark too and the glue outgrows its share. Up to the first such search among
+// them: the answer stays sound, and the same in slices, by the very same search.
 TEST(Solver, LongSearchesStaySound) {
   int long_searches = 0;
   for (std::uint64_t seed = 1; seed <= 100 && long_searches == 0; ++seed) {
@@ -372,11 +385,73 @@ TEST(Solver, LongSearchesStaySound) {
     }
     if (solver.progress().conflicts < 2500) continue;  // enough to drop learned clauses
     ++long_searches;
+    const Statistics statistics = solver.statistics();
+    EXPECT_GT(statistics.restarts, 0u) << seed;
+    EXPECT_GT(statistics.reductions, 0u) << seed;
+#ifdef KV_SOLVER_ARENA_WORDS
+    EXPECT_GT(statistics.forced_reductions, 0u) << seed;
+    EXPECT_GT(statistics.glue_demoted, 0u) << seed;
+#endif
     const Outcome sliced = solve(made.puzzle, 1000);
     EXPECT_EQ(sliced.verdict, whole.verdict);
     EXPECT_EQ(sliced.solutions, whole.solutions);
+    EXPECT_EQ(solver.statistics(), statistics);
   }
   EXPECT_EQ(long_searches, 1);
+}
+
+// Demands for another solution stay for good, each a clause kept beside the learned ones. Ten of
+// them on each of a few 40 x 44 puzzles, over the cells where the first two solutions agree and
+// then one cell fewer each time (as kv_hint narrows down its open cells): every answer is a
+// solution that differs from the first in a cell asked about. In the small-arena build the kept
+// clauses pass the arena's high-water mark, so that the reductions forced by it empty the arena
+// of everything but them and the glue; their words stay within what the arena holds beside the
+// glue's share and a learned and a blocking clause.
+TEST(Solver, DemandsStayForGood) {
+  constexpr std::uint32_t kDemandWords = 18000;  // the kept clauses' words at most
+  Statistics total;
+  for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+    const Puzzle puzzle = test_kit::random_puzzle(seed, kMaxColumns, kMaxRows, 250).puzzle;
+    Outcome outcome = solve(puzzle);
+    ASSERT_EQ(outcome.verdict, Verdict::kMoreThanOneSolution) << seed;
+    const Grid first = outcome.solutions[0];
+    Grid asked;
+    std::uint32_t asked_cells = 0;
+    for (std::uint32_t r = 0; r < kMaxRows; ++r) {
+      for (std::uint32_t c = 0; c < kMaxColumns; ++c) {
+        if (first.filled(r, c) != outcome.solutions[1].filled(r, c)) continue;
+        asked.set(r, c, true);
+        ++asked_cells;
+      }
+    }
+    // A demand's clause is its header and at most a literal for each cell asked about.
+    for (std::uint32_t words = 0; words + 4 + asked_cells <= kDemandWords;) {
+      words += 4 + asked_cells;
+      solver.search_for_other(asked);
+      while (solver.run(std::uint64_t{1} << 40) == SearchState::kSearching) {
+      }
+      ASSERT_EQ(solver.verdict(), Verdict::kMoreThanOneSolution) << seed;
+      ASSERT_EQ(solver.solutions()[0], first);
+      const Grid& other = solver.solutions()[1];
+      EXPECT_TRUE(grid_satisfies(puzzle, other));
+      bool narrowed = false;
+      for (std::uint32_t r = 0; r < kMaxRows && !narrowed; ++r) {
+        for (std::uint32_t c = 0; c < kMaxColumns && !narrowed; ++c) {
+          if (!asked.filled(r, c) || other.filled(r, c) == first.filled(r, c)) continue;
+          asked.set(r, c, false);
+          --asked_cells;
+          narrowed = true;
+        }
+      }
+      ASSERT_TRUE(narrowed) << seed << ": the other solution differs in no cell asked about";
+    }
+    total.forced_reductions += solver.statistics().forced_reductions;
+    total.arena_emptied += solver.statistics().arena_emptied;
+  }
+#ifdef KV_SOLVER_ARENA_WORDS
+  EXPECT_GT(total.forced_reductions, 0u);
+  EXPECT_GT(total.arena_emptied, 0u);
+#endif
 }
 
 #if KV_SOLVER_CHECKED
