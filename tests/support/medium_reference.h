@@ -6,8 +6,10 @@
 #ifndef KELVO_TESTS_SUPPORT_MEDIUM_REFERENCE_H_
 #define KELVO_TESTS_SUPPORT_MEDIUM_REFERENCE_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "puzzle/puzzle_format.h"
@@ -71,8 +73,11 @@ class MediumReference {
     for (bool changed = true; changed;) {
       changed = false;
       for (const Line& line : lines_) {
-        std::vector<std::uint8_t> values;
-        for (const std::size_t cell : line.cells) values.push_back(cells[cell]);
+        // The line's cells in a table of their own, not a list: the lines are solved millions of
+        // times a puzzle, and a sanitizer's quarantine would hold on to every small list freed.
+        std::array<std::uint8_t, kPlainMaxLength> table;
+        const std::span<std::uint8_t> values = std::span(table).first(line.cells.size());
+        for (std::size_t i = 0; i < values.size(); ++i) values[i] = cells[line.cells[i]];
         if (!plain_settle_line(line.blocks, values)) return false;
         for (std::size_t i = 0; i < values.size(); ++i) {
           changed |= cells[line.cells[i]] != values[i];

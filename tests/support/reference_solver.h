@@ -31,6 +31,25 @@ inline std::vector<std::uint8_t> runs_of(std::uint64_t fill, unsigned length) {
   return runs;
 }
 
+// Whether the runs of `fill` (as runs_of gives them) are `blocks`, without making the list: the
+// references try every fill of a line, and a list for each would be millions of small
+// allocations a puzzle, which a sanitizer's quarantine of freed memory holds on to.
+inline bool fill_makes_blocks(std::uint64_t fill, unsigned length,
+                              const std::vector<std::uint8_t>& blocks) {
+  std::size_t block = 0;
+  unsigned run = 0;
+  for (unsigned i = 0; i <= length; ++i) {
+    if (i < length && ((fill >> i) & 1)) {
+      ++run;
+    } else if (run > 0) {
+      if (block == blocks.size() || blocks[block] != run) return false;
+      ++block;
+      run = 0;
+    }
+  }
+  return block == blocks.size();
+}
+
 // The clue numbers of `list` without zeros.
 template <std::size_t Capacity>
 inline std::vector<std::uint8_t> blocks_of(const ClueList<Capacity>& list) {
@@ -47,10 +66,9 @@ inline std::size_t brute_force(const Puzzle& puzzle, std::vector<solve::Grid>& f
                                std::size_t wanted) {
   std::vector<std::vector<std::uint64_t>> row_fills(puzzle.rows);
   for (std::size_t r = 0; r < puzzle.rows; ++r) {
+    const std::vector<std::uint8_t> blocks = blocks_of(puzzle.row_clues[r]);
     for (std::uint64_t fill = 0; fill < (std::uint64_t{1} << puzzle.columns); ++fill) {
-      if (runs_of(fill, puzzle.columns) == blocks_of(puzzle.row_clues[r])) {
-        row_fills[r].push_back(fill);
-      }
+      if (fill_makes_blocks(fill, puzzle.columns, blocks)) row_fills[r].push_back(fill);
     }
   }
   std::size_t count = 0;
@@ -89,7 +107,9 @@ inline bool settles_line_by_line(const Puzzle& puzzle) {
         fills_of;
     const auto [kept, is_new] = fills_of.try_emplace({length, blocks});
     for (std::uint64_t fill = 0; is_new && fill < (std::uint64_t{1} << length); ++fill) {
-      if (runs_of(fill, length) == blocks) kept->second.push_back(fill);
+      if (fill_makes_blocks(fill, static_cast<unsigned>(length), blocks)) {
+        kept->second.push_back(fill);
+      }
     }
     line.fills = kept->second;
     lines.push_back(line);
