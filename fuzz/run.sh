@@ -34,8 +34,14 @@ inputs=("$work")
 real_puzzles=$root/../shared/corpus
 if compgen -G "$corpus/*.anl" >/dev/null && [ -d "$real_puzzles" ]; then inputs+=("$real_puzzles"); fi
 
+# Under AddressSanitizer freed memory waits in a quarantine before it is used again, and small
+# blocks take several times their size there, so a long run's memory grows by a few kilobytes an
+# input without any leak (fuzz_solve past 350 MB has some 26 MB live). libFuzzer empties the
+# quarantine and the allocator's caches once the memory passes half its limit: at 1 GB rather than
+# its own 2 GB, long runs level off at about 512 MB, and an input that needs over 1 GB is a finding.
 status=0
-"$program" -max_total_time="$seconds" -timeout=10 -max_len=10000 -print_final_stats=1 \
+"$program" -max_total_time="$seconds" -timeout=10 -max_len=10000 -rss_limit_mb=1024 \
+  -print_final_stats=1 \
   -artifact_prefix="$findings/$target-" "${options[@]}" "${inputs[@]}" >"$log" 2>&1 || status=$?
 
 runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
