@@ -23,6 +23,8 @@ enter_work_folder() {
 
 # The median wall time, in seconds, of row ROW (from 1) of a hyperfine CSV export.
 median() { awk -F, -v row="$2" 'NR == row + 1 { print $4 }' "$1"; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# A ratio of two times, or "-" when the second is nothing: hyperfine takes the shell's own start
+# off each time, which leaves a run of a millisecond or so at zero on a busy machine.
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
 ms() { awk -v s="$1" 'BEGIN { printf "%.2f ms", s * 1000 }'; }
 larger() { awk -v a="$1" -v b="$2" 'BEGIN { print (b > a ? b : a) }'; }
