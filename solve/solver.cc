@@ -573,17 +573,45 @@ std::size_t Solver::explain_line(std::uint32_t line, std::uint32_t trail_limit,
     const std::uint64_t target_bit = std::uint64_t{1} << target_index;
     (value_[cell] == kFilled ? given.empty : given.filled) |= target_bit;
   }
-  std::size_t count = 0;
+  // Leaving out the next t candidates together still leaves no placement exactly when the cut
+  // leaves out each of them in turn, as fewer known cells never fit fewer placements. So the next
+  // candidate that the cut keeps is found by doubling t and then halving the gap, in fewer line
+  // checks than one per candidate. A work unit is still counted for each candidate.
+  search_.work += candidate_count;
+  std::array<std::uint64_t, kMaxLineLength + 1> bits_before{};  // of candidates [0, k)
   for (std::size_t k = 0; k < candidate_count; ++k) {
-    const std::uint32_t index = candidates[k] & kIndexMask;
-    const std::uint64_t bit = std::uint64_t{1} << index;
-    const LineCells fewer{given.filled & ~bit, given.empty & ~bit};
-    ++search_.work;
-    if (!line_fits(line_blocks(line), length, fewer)) {
-      given = fewer;
-    } else {
-      reason_literals_[count++] = false_literal_of(first + index * stride);
+    bits_before[k + 1] = bits_before[k] | std::uint64_t{1} << (candidates[k] & kIndexMask);
+  }
+  const auto fits_without = [&](std::size_t from, std::size_t to) {
+    const std::uint64_t left_out = bits_before[to] & ~bits_before[from];
+    return line_fits(line_blocks(line), length,
+                     LineCells{given.filled & ~left_out, given.empty & ~left_out});
+  };
+  std::size_t count = 0;
+  for (std::size_t next = 0; next < candidate_count;) {
+    const std::size_t left = candidate_count - next;
+    std::size_t fails = 0;  // leaving out this many of the next still leaves no placement
+    std::size_t fits = 1;   // and this many leaves one, once a check has shown it
+    for (;; fits = std::min(2 * fits, left)) {
+      if (fits_without(next, next + fits)) break;
+      fails = fits;
+      if (fits == left) break;
     }
+    if (fails == left) {
+      given.filled &= ~(bits_before[candidate_count] & ~bits_before[next]);
+      given.empty &= ~(bits_before[candidate_count] & ~bits_before[next]);
+      break;
+    }
+    while (fits - fails > 1) {
+      const std::size_t middle = (fails + fits) / 2;
+      (fits_without(next, next + middle) ? fits : fails) = middle;
+    }
+    const std::uint64_t left_out = bits_before[next + fails] & ~bits_before[next];
+    given.filled &= ~left_out;
+    given.empty &= ~left_out;
+    const std::uint32_t kept = candidates[next + fails] & kIndexMask;
+    reason_literals_[count++] = false_literal_of(first + kept * stride);
+    next += fits;
   }
   return count;
 }
