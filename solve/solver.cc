@@ -194,6 +194,7 @@ void Solver::start(const Puzzle& puzzle) {
     cell_row_[cell] = static_cast<std::uint8_t>(cell / puzzle.columns);
     cell_column_[cell] = static_cast<std::uint8_t>(cell % puzzle.columns);
     value_[cell] = 0;
+    literal_false_[literal_of(cell, true)] = literal_false_[literal_of(cell, false)] = 0;
     saved_value_[cell] = kEmpty;
     target_value_[cell] = 0;
     seen_[cell] = 0;
@@ -330,13 +331,10 @@ std::span<const std::uint8_t> Solver::line_blocks(std::uint32_t line) const {
 }
 
 bool Solver::literal_is_true(std::uint32_t literal) const {
-  return value_[cell_of(literal)] == value_said_by(literal);
+  return literal_false_[negation_of(literal)] != 0;
 }
 
-bool Solver::literal_is_false(std::uint32_t literal) const {
-  const std::uint8_t value = value_[cell_of(literal)];
-  return value != 0 && value != value_said_by(literal);
-}
+bool Solver::literal_is_false(std::uint32_t literal) const { return literal_false_[literal] != 0; }
 
 // The literal that the known `cell`'s value makes false.
 std::uint32_t Solver::false_literal_of(std::uint32_t cell) const {
@@ -349,6 +347,7 @@ void Solver::assign(std::uint32_t literal, std::uint32_t reason, std::uint32_t s
   const std::uint32_t row = cell_row_[cell];
   const std::uint32_t column = cell_column_[cell];
   value_[cell] = value_said_by(literal);
+  literal_false_[negation_of(literal)] = 1;
   level_[cell] = static_cast<std::uint16_t>(search_.decision_level);
   trail_position_[cell] = static_cast<std::uint16_t>(search_.trail_size);
   reason_[cell] = reason;
@@ -444,6 +443,7 @@ void Solver::backjump(std::uint32_t level) {
     empty_.remove(cell_row_[cell], cell_column_[cell]);
     saved_value_[cell] = value_[cell];
     value_[cell] = 0;
+    literal_false_[negation_of(trail_[i])] = 0;
     if (!heap_.contains(cell)) heap_.insert(cell);
   }
   search_.trail_size = keep;

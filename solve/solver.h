@@ -222,6 +222,9 @@ class Solver {
   std::array<std::uint8_t, kMaxCells> value_{};
   std::array<std::uint8_t, kMaxCells> saved_value_{};
   std::array<std::uint8_t, kMaxCells> target_value_{};
+  // Per literal: whether it is false, the one question clause propagation asks of every literal
+  // it passes over.
+  std::array<std::uint8_t, kMaxLiterals> literal_false_{};
   std::array<std::uint16_t, kMaxCells> level_{};
   std::array<std::uint16_t, kMaxCells> trail_position_{};
   // Why a cell took its value: a guess (kNone), a clause (its arena offset), or a line (a packed
