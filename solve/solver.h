@@ -91,8 +91,8 @@ class Solver {
   // A cell settled by a line remembers the line and how far the trail reached when the line was
   // solved; the cells of that line known by then are its explanation, worked out (and cut down)
   // only when conflict analysis asks for it. Learned clauses live in a fixed arena, each as
-  // {size, flags, next watcher of literal 0, next watcher of literal 1, literals...}; the clauses
-  // watching a literal are chained through those links, so no list ever grows.
+  // {size, flags, literals...}; the clauses watching a literal are a list of their offsets in a
+  // fixed pool beside it, so that propagation reads a clause only when it visits it.
 #ifdef KV_SOLVER_ARENA_WORDS
   // A build that runs the arena's limits on small searches.
   static constexpr std::size_t kArenaWords = KV_SOLVER_ARENA_WORDS;
@@ -104,6 +104,9 @@ class Solver {
   static constexpr std::size_t kArenaHighWater = kArenaWords / 2;
   static constexpr std::size_t kGlueWordsCap = kArenaWords / 4;
   static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+  // Every clause has at least four words and two watches, so the watches in use never exceed half
+  // the arena's words; twice that and a margin leaves room to move the longest list once packed.
+  static constexpr std::size_t kWatchPoolSize = kArenaWords + 64;
 
   // The bit budgets of the tables below. A cell's trail position, level and heap position are 16
   // bits (a cell count marks "none"), and a literal on the trail is 16 bits too; a line's known
@@ -147,6 +150,7 @@ class Solver {
     std::uint32_t decision_level = 0;
     std::uint32_t target_size = 0;  // how many cells the target phase holds
     std::uint32_t arena_used = 0;
+    std::uint32_t watches_used = 0;   // of the pool of watches, up to the end of its last list
     std::uint32_t learned_count = 0;  // learned clauses in the arena, blocking ones not counted
     std::uint32_t reduce_limit = 0;
     std::uint32_t level_stamp = 0;  // the mark of the clause whose levels are being counted
@@ -188,6 +192,8 @@ class Solver {
 
   void learn(std::span<const std::uint32_t> literals, std::uint32_t flags);
   std::uint32_t store_clause(std::span<const std::uint32_t> literals, std::uint32_t flags);
+  void add_watch(std::uint32_t literal, std::uint32_t offset);
+  void pack_watches();
   void restart();
   void reduce_clauses(bool drop_all);
   void relink_watches();
@@ -242,7 +248,15 @@ class Solver {
   std::array<std::uint32_t, kMaxCells> reason_literals_{};
   std::array<std::uint32_t, kMaxCells + 1> level_stamp_{};
 
-  std::array<std::uint32_t, kMaxLiterals> watch_head_{};
+  // One literal's watches: the offsets of the clauses watching it, at watch_pool_[start, start +
+  // size), oldest first, with room for `room` of them there.
+  struct WatchList {
+    std::uint32_t start = 0;
+    std::uint32_t size = 0;
+    std::uint32_t room = 0;
+  };
+  std::array<WatchList, kMaxLiterals> watches_{};
+  std::array<std::uint32_t, kWatchPoolSize> watch_pool_;
   std::array<std::uint32_t, kArenaWords> arena_;
 
   [[no_unique_address]] ProofCheck proof_;  // does nothing but in the checked build
