@@ -47,6 +47,21 @@ constexpr LineReason unpack_line_reason(std::uint32_t reason) {
 static_assert(unpack_line_reason(pack_line_reason({83, 1760})).line == 83);
 static_assert(unpack_line_reason(pack_line_reason({83, 1760})).trail_limit == 1760);
 
+// ---- Lines ----
+
+// A line's known cells as no line has them (a cell both filled and empty), for a slot of the
+// solved lines that holds none yet; and as a result, that no placement fits.
+constexpr LineCells kNoPlacement{~std::uint64_t{0}, ~std::uint64_t{0}};
+
+// Where a line's known cells go among its solved lines: the top bits of a multiplicative hash.
+constexpr std::uint32_t solved_line_slot(LineCells known) {
+  constexpr unsigned kSlotBits = std::bit_width(Solver::kSolvedLineSlots - 1);
+  static_assert(std::uint64_t{1} << kSlotBits == Solver::kSolvedLineSlots);
+  const std::uint64_t mixed =
+      known.filled * 0x9E3779B97F4A7C15ull ^ known.empty * 0xC2B2AE3D27D4EB4Full;
+  return static_cast<std::uint32_t>(mixed >> (64 - kSlotBits));
+}
+
 // ---- Clauses ----
 
 // Clause layout in the arena: {size, flags, literals...}, literals 0 and 1 watched. The flags hold
@@ -180,6 +195,10 @@ void Solver::start(const Puzzle& puzzle) {
   filled_ = empty_ = fixed_ = in_clause_ = CellBits{};
   watches_.fill(WatchList{});
   level_stamp_.fill(0);
+  for (std::uint32_t r = 0; r < puzzle.rows; ++r) solved_lines_[r].fill({kNoPlacement, {}});
+  for (std::uint32_t c = 0; c < puzzle.columns; ++c) {
+    solved_lines_[kMaxRows + c].fill({kNoPlacement, {}});
+  }
   level_start_[0] = 0;
 
   for (std::uint32_t r = 0; r < puzzle.rows; ++r) {
@@ -377,8 +396,15 @@ Solver::Conflict Solver::propagate() {
 bool Solver::solve_one_line(std::uint32_t line) {
   ++search_.work;
   const LineCells known = line_known(line);
-  LineCells settled;
-  if (!solve_line(line_blocks(line), line_length(line), known, settled)) return false;
+  SolvedLine& slot = solved_lines_[line][solved_line_slot(known)];
+  if (slot.known != known) {
+    slot.known = known;
+    if (!solve_line(line_blocks(line), line_length(line), known, slot.settled)) {
+      slot.settled = kNoPlacement;
+    }
+  }
+  const LineCells settled = slot.settled;
+  if (settled == kNoPlacement) return false;
   const std::uint32_t reason = pack_line_reason({line, search_.trail_size});
   for (std::uint64_t news = settled.filled & ~known.filled; news != 0; news &= news - 1) {
     assign(literal_of(line_cell(line, std::countr_zero(news)), true), reason, line);

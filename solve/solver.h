@@ -62,6 +62,9 @@ inline constexpr std::size_t kMaxLines = kMaxRows + kMaxColumns;
 // solver in static storage. Nothing allocates while it runs.
 class Solver {
  public:
+  // How many results of solving each line are kept, by their known cells.
+  static constexpr std::size_t kSolvedLineSlots = 64;
+
   // Starts over on `puzzle` (any puzzle within the limits; one whose clues fail check_clues() has
   // no solution).
   void start(const Puzzle& puzzle);
@@ -240,6 +243,14 @@ class Solver {
 
   std::array<std::uint16_t, kMaxCells> trail_{};  // the literals set, in order
   std::array<std::uint16_t, kMaxCells + 1> level_start_{};
+
+  // Solving a line depends on its known cells alone, and a search meets the same ones again and
+  // again (after every backjump): each line keeps its latest results, a slot for each hash.
+  struct SolvedLine {
+    LineCells known;
+    LineCells settled;
+  };
+  std::array<std::array<SolvedLine, kSolvedLineSlots>, kMaxLines> solved_lines_;
 
   LineQueue<kMaxLines> lines_;
   ActivityHeap<kMaxCells> heap_;
