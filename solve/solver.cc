@@ -427,6 +427,8 @@ Solver::Conflict Solver::propagate_clauses(std::uint32_t true_literal) {
   while (unvisited > 0) {
     // The list's start is read afresh each time: moving a watch elsewhere may pack the pool.
     const std::uint32_t offset = watch_pool_[list.start + --unvisited];
+    // The clauses lie far apart in the arena: asking early for the one four on hides the wait.
+    if (unvisited >= 4) __builtin_prefetch(&arena_[watch_pool_[list.start + unvisited - 4]]);
     const ClauseView clause(&arena_[offset]);
     std::uint32_t* literals = clause.literals();
     const std::uint32_t watch = literals[0] == false_literal ? 0 : 1;
