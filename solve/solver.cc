@@ -47,15 +47,28 @@ constexpr LineReason unpack_line_reason(std::uint32_t reason) {
 static_assert(unpack_line_reason(pack_line_reason({83, 1760})).line == 83);
 static_assert(unpack_line_reason(pack_line_reason({83, 1760})).trail_limit == 1760);
 
+// ---- Lines ----
+
+// A line's known cells as no line has them (a cell both filled and empty), for a slot of the
+// solved lines that holds none yet; and as a result, that no placement fits.
+constexpr LineCells kNoPlacement{~std::uint64_t{0}, ~std::uint64_t{0}};
+
+// Where a line's known cells go among its solved lines: the top bits of a multiplicative hash.
+constexpr std::uint32_t solved_line_slot(LineCells known) {
+  constexpr unsigned kSlotBits = std::bit_width(Solver::kSolvedLineSlots - 1);
+  static_assert(std::uint64_t{1} << kSlotBits == Solver::kSolvedLineSlots);
+  const std::uint64_t mixed =
+      known.filled * 0x9E3779B97F4A7C15ull ^ known.empty * 0xC2B2AE3D27D4EB4Full;
+  return static_cast<std::uint32_t>(mixed >> (64 - kSlotBits));
+}
+
 // ---- Clauses ----
 
-// Clause layout in the arena: {size, flags, next clause watching literal 0, next clause watching
-// literal 1, literals...}. The flags hold two marks above the count of levels among its literals
-// (its LBD, capped at 16 bits).
+// Clause layout in the arena: {size, flags, literals...}, literals 0 and 1 watched. The flags hold
+// two marks above the count of levels among its literals (its LBD, capped at 16 bits).
 constexpr std::uint32_t kSizeWord = 0;
 constexpr std::uint32_t kFlagsWord = 1;
-constexpr std::uint32_t kNextWord = 2;  // and 3
-constexpr std::uint32_t kLiteralsWord = 4;
+constexpr std::uint32_t kLiteralsWord = 2;
 constexpr std::uint32_t kKeepFlag = 1u << 31;  // a solution's blocking clause: never dropped
 constexpr std::uint32_t kUsedFlag = 1u << 30;  // took part in a conflict since the last reduction
 constexpr std::uint32_t kLbdMask = 0xFFFF;
@@ -77,6 +90,8 @@ static_assert(kGlueLevels + 1 < kLbdBuckets);
 // Words enough for the next learned clause and a blocking one.
 constexpr std::uint32_t kArenaReserve = 4 * kMaxCells;
 static_assert(kArenaReserve >= 2 * (kLiteralsWord + kMaxCells));
+// The pool of watches is sized for clauses of at least four words (two literals and the header).
+static_assert(kLiteralsWord + 2 >= 4);
 
 // One clause in the arena, seen through its first word.
 class ClauseView {
@@ -87,8 +102,6 @@ class ClauseView {
   std::uint32_t words() const { return kLiteralsWord + size(); }  // all of it, in the arena
   std::uint32_t* literals() const { return words_ + kLiteralsWord; }
   std::uint32_t literal(std::uint32_t i) const { return words_[kLiteralsWord + i]; }
-  // The link to the next clause watching literal 0 or literal 1 of this one.
-  std::uint32_t& next_watcher(std::uint32_t watch) const { return words_[kNextWord + watch]; }
 
   void set_header(std::uint32_t size, std::uint32_t flags) const {
     words_[kSizeWord] = size;
@@ -180,8 +193,12 @@ void Solver::start(const Puzzle& puzzle) {
   search_.reduce_limit = kFirstReduceLimit;
   lines_ = LineQueue<kMaxLines>{};
   filled_ = empty_ = fixed_ = in_clause_ = CellBits{};
-  watch_head_.fill(kNone);
+  watches_.fill(WatchList{});
   level_stamp_.fill(0);
+  for (std::uint32_t r = 0; r < puzzle.rows; ++r) solved_lines_[r].fill({kNoPlacement, {}});
+  for (std::uint32_t c = 0; c < puzzle.columns; ++c) {
+    solved_lines_[kMaxRows + c].fill({kNoPlacement, {}});
+  }
   level_start_[0] = 0;
 
   for (std::uint32_t r = 0; r < puzzle.rows; ++r) {
@@ -194,6 +211,7 @@ void Solver::start(const Puzzle& puzzle) {
     cell_row_[cell] = static_cast<std::uint8_t>(cell / puzzle.columns);
     cell_column_[cell] = static_cast<std::uint8_t>(cell % puzzle.columns);
     value_[cell] = 0;
+    literal_false_[literal_of(cell, true)] = literal_false_[literal_of(cell, false)] = 0;
     saved_value_[cell] = kEmpty;
     target_value_[cell] = 0;
     seen_[cell] = 0;
@@ -335,13 +353,10 @@ std::span<const std::uint8_t> Solver::line_blocks(std::uint32_t line) const {
 }
 
 bool Solver::literal_is_true(std::uint32_t literal) const {
-  return value_[cell_of(literal)] == value_said_by(literal);
+  return literal_false_[negation_of(literal)] != 0;
 }
 
-bool Solver::literal_is_false(std::uint32_t literal) const {
-  const std::uint8_t value = value_[cell_of(literal)];
-  return value != 0 && value != value_said_by(literal);
-}
+bool Solver::literal_is_false(std::uint32_t literal) const { return literal_false_[literal] != 0; }
 
 // The literal that the known `cell`'s value makes false.
 std::uint32_t Solver::false_literal_of(std::uint32_t cell) const {
@@ -354,6 +369,7 @@ void Solver::assign(std::uint32_t literal, std::uint32_t reason, std::uint32_t s
   const std::uint32_t row = cell_row_[cell];
   const std::uint32_t column = cell_column_[cell];
   value_[cell] = value_said_by(literal);
+  literal_false_[negation_of(literal)] = 1;
   level_[cell] = static_cast<std::uint16_t>(search_.decision_level);
   trail_position_[cell] = static_cast<std::uint16_t>(search_.trail_size);
   reason_[cell] = reason;
@@ -385,8 +401,15 @@ Solver::Conflict Solver::propagate() {
 bool Solver::solve_one_line(std::uint32_t line) {
   ++search_.work;
   const LineCells known = line_known(line);
-  LineCells settled;
-  if (!solve_line(line_blocks(line), line_length(line), known, settled)) return false;
+  SolvedLine& slot = solved_lines_[line][solved_line_slot(known)];
+  if (slot.known != known) {
+    slot.known = known;
+    if (!solve_line(line_blocks(line), line_length(line), known, slot.settled)) {
+      slot.settled = kNoPlacement;
+    }
+  }
+  const LineCells settled = slot.settled;
+  if (settled == kNoPlacement) return false;
   const std::uint32_t reason = pack_line_reason({line, search_.trail_size});
   for (std::uint64_t news = settled.filled & ~known.filled; news != 0; news &= news - 1) {
     assign(literal_of(line_cell(line, std::countr_zero(news)), true), reason, line);
@@ -397,36 +420,92 @@ bool Solver::solve_one_line(std::uint32_t line) {
   return true;
 }
 
+// Visits the clauses watching the literal made false, newest first: the list's end back to its
+// start. Those that stay are moved up behind the ones not yet visited, in their order.
 Solver::Conflict Solver::propagate_clauses(std::uint32_t true_literal) {
   const std::uint32_t false_literal = negation_of(true_literal);
-  std::uint32_t* link = &watch_head_[false_literal];
-  while (*link != kNone) {
-    const std::uint32_t offset = *link;
+  WatchList& list = watches_[false_literal];
+  const std::uint32_t size = list.size;
+  std::uint32_t unvisited = size;  // entries [0, unvisited) are yet to be visited
+  std::uint32_t staying = size;    // and [staying, size) were visited and stay
+  Conflict conflict;
+  while (unvisited > 0) {
+    // The list's start is read afresh each time: moving a watch elsewhere may pack the pool.
+    const std::uint32_t offset = watch_pool_[list.start + --unvisited];
+    // The clauses lie far apart in the arena: asking early for the one four on hides the wait.
+    if (unvisited >= 4) __builtin_prefetch(&arena_[watch_pool_[list.start + unvisited - 4]]);
     const ClauseView clause(&arena_[offset]);
     std::uint32_t* literals = clause.literals();
     const std::uint32_t watch = literals[0] == false_literal ? 0 : 1;
-    std::uint32_t* next = &clause.next_watcher(watch);
     const std::uint32_t other = literals[1 - watch];
     if (literal_is_true(other)) {
-      link = next;
+      watch_pool_[list.start + --staying] = offset;
       continue;
     }
-    const std::uint32_t size = clause.size();
+    const std::uint32_t clause_size = clause.size();
     std::uint32_t replacement = 2;
-    while (replacement < size && literal_is_false(literals[replacement])) ++replacement;
-    if (replacement < size) {
-      // Watch the replacement instead: unchain the clause here, chain it there.
+    while (replacement < clause_size && literal_is_false(literals[replacement])) ++replacement;
+    if (replacement < clause_size) {
       std::swap(literals[watch], literals[replacement]);
-      *link = *next;
-      *next = watch_head_[literals[watch]];
-      watch_head_[literals[watch]] = offset;
+      add_watch(literals[watch], offset);
       continue;
     }
-    if (literal_is_false(other)) return Conflict{offset, kNone};
+    watch_pool_[list.start + --staying] = offset;
+    if (literal_is_false(other)) {
+      conflict.clause = offset;
+      break;
+    }
     assign(other, offset, kNone);
-    link = next;
   }
-  return Conflict{};
+  std::copy(&watch_pool_[list.start + staying], &watch_pool_[list.start + size],
+            &watch_pool_[list.start + unvisited]);
+  list.size = unvisited + (size - staying);
+  return conflict;
+}
+
+// Puts `offset` at the end of `literal`'s list of watches, its newest. A full list moves to the
+// pool's end with twice the room (the room at the end is taken in place); a full pool is packed
+// first.
+void Solver::add_watch(std::uint32_t literal, std::uint32_t offset) {
+  WatchList& list = watches_[literal];
+  if (list.size == list.room) {
+    if (list.start + list.room == search_.watches_used && search_.watches_used < kWatchPoolSize) {
+      ++list.room;
+      ++search_.watches_used;
+    } else {
+      std::uint32_t room = std::max<std::uint32_t>(4, 2 * list.room);
+      if (search_.watches_used + room > kWatchPoolSize) {
+        pack_watches();
+        room = std::min<std::uint32_t>(room, kWatchPoolSize - search_.watches_used);
+      }
+      std::copy_n(&watch_pool_[list.start], list.size, &watch_pool_[search_.watches_used]);
+      list.start = search_.watches_used;
+      list.room = room;
+      search_.watches_used += room;
+    }
+  }
+  watch_pool_[list.start + list.size++] = offset;
+}
+
+// Moves every list down to the pool's start, in the order they lie, each with no spare room.
+void Solver::pack_watches() {
+  std::array<std::uint16_t, kMaxLiterals> by_start;
+  const std::uint32_t literals = 2 * cells_;
+  for (std::uint32_t literal = 0; literal < literals; ++literal) {
+    by_start[literal] = static_cast<std::uint16_t>(literal);
+  }
+  std::sort(by_start.begin(), by_start.begin() + literals, [&](std::uint16_t a, std::uint16_t b) {
+    return watches_[a].start < watches_[b].start;
+  });
+  std::uint32_t used = 0;
+  for (std::uint32_t i = 0; i < literals; ++i) {
+    WatchList& list = watches_[by_start[i]];
+    std::copy_n(&watch_pool_[list.start], list.size, &watch_pool_[used]);
+    list.start = used;
+    list.room = list.size;
+    used += list.size;
+  }
+  search_.watches_used = used;
 }
 
 // ---- Search ----
@@ -449,6 +528,7 @@ void Solver::backjump(std::uint32_t level) {
     empty_.remove(cell_row_[cell], cell_column_[cell]);
     saved_value_[cell] = value_[cell];
     value_[cell] = 0;
+    literal_false_[negation_of(trail_[i])] = 0;
     if (!heap_.contains(cell)) heap_.insert(cell);
   }
   search_.trail_size = keep;
@@ -578,17 +658,45 @@ std::size_t Solver::explain_line(std::uint32_t line, std::uint32_t trail_limit,
     const std::uint64_t target_bit = std::uint64_t{1} << target_index;
     (value_[cell] == kFilled ? given.empty : given.filled) |= target_bit;
   }
-  std::size_t count = 0;
+  // Leaving out the next t candidates together still leaves no placement exactly when the cut
+  // leaves out each of them in turn, as fewer known cells never fit fewer placements. So the next
+  // candidate that the cut keeps is found by doubling t and then halving the gap, in fewer line
+  // checks than one per candidate. A work unit is still counted for each candidate.
+  search_.work += candidate_count;
+  std::array<std::uint64_t, kMaxLineLength + 1> bits_before{};  // of candidates [0, k)
   for (std::size_t k = 0; k < candidate_count; ++k) {
-    const std::uint32_t index = candidates[k] & kIndexMask;
-    const std::uint64_t bit = std::uint64_t{1} << index;
-    const LineCells fewer{given.filled & ~bit, given.empty & ~bit};
-    ++search_.work;
-    if (!line_fits(line_blocks(line), length, fewer)) {
-      given = fewer;
-    } else {
-      reason_literals_[count++] = false_literal_of(first + index * stride);
+    bits_before[k + 1] = bits_before[k] | std::uint64_t{1} << (candidates[k] & kIndexMask);
+  }
+  const auto fits_without = [&](std::size_t from, std::size_t to) {
+    const std::uint64_t left_out = bits_before[to] & ~bits_before[from];
+    return line_fits(line_blocks(line), length,
+                     LineCells{given.filled & ~left_out, given.empty & ~left_out});
+  };
+  std::size_t count = 0;
+  for (std::size_t next = 0; next < candidate_count;) {
+    const std::size_t left = candidate_count - next;
+    std::size_t fails = 0;  // leaving out this many of the next still leaves no placement
+    std::size_t fits = 1;   // and this many leaves one, once a check has shown it
+    for (;; fits = std::min(2 * fits, left)) {
+      if (fits_without(next, next + fits)) break;
+      fails = fits;
+      if (fits == left) break;
     }
+    if (fails == left) {
+      given.filled &= ~(bits_before[candidate_count] & ~bits_before[next]);
+      given.empty &= ~(bits_before[candidate_count] & ~bits_before[next]);
+      break;
+    }
+    while (fits - fails > 1) {
+      const std::size_t middle = (fails + fits) / 2;
+      (fits_without(next, next + middle) ? fits : fails) = middle;
+    }
+    const std::uint64_t left_out = bits_before[next + fails] & ~bits_before[next];
+    given.filled &= ~left_out;
+    given.empty &= ~left_out;
+    const std::uint32_t kept = candidates[next + fails] & kIndexMask;
+    reason_literals_[count++] = false_literal_of(first + kept * stride);
+    next += fits;
   }
   return count;
 }
@@ -691,10 +799,8 @@ std::uint32_t Solver::store_clause(std::span<const std::uint32_t> literals, std:
   const ClauseView clause(&arena_[offset]);
   clause.set_header(static_cast<std::uint32_t>(literals.size()), flags);
   std::copy(literals.begin(), literals.end(), clause.literals());
-  for (std::uint32_t watch = 0; watch < 2; ++watch) {
-    clause.next_watcher(watch) = watch_head_[literals[watch]];
-    watch_head_[literals[watch]] = offset;
-  }
+  add_watch(literals[0], offset);
+  add_watch(literals[1], offset);
   search_.arena_used += clause.words();
   if (!clause.kept_for_good()) ++search_.learned_count;
   return offset;
@@ -712,7 +818,9 @@ void Solver::restart() {
   static_assert(kArenaHighWater + kArenaReserve <= kArenaWords);
   static_assert(kGlueWordsCap + kArenaReserve <= kArenaHighWater);
   const bool arena_high = search_.arena_used > kArenaHighWater;
-  if (!arena_high && search_.learned_count < search_.reduce_limit) return;
+  // Without a reduction, which lists the watches anew, they are packed: close together, and the
+  // pool far from full.
+  if (!arena_high && search_.learned_count < search_.reduce_limit) return pack_watches();
   if (!arena_high) {
     ++search_.reductions;
     reduce_clauses(false);
@@ -792,13 +900,27 @@ void Solver::reduce_clauses(bool drop_all) {
   relink_watches();
 }
 
+// Lists the watches anew, each literal's clauses in the order they lie in the arena (the newest
+// last), each list with no spare room.
 void Solver::relink_watches() {
-  watch_head_.fill(kNone);
+  watches_.fill(WatchList{});
+  for (std::uint32_t offset = 0; offset < search_.arena_used;) {
+    const ClauseView clause(&arena_[offset]);
+    ++watches_[clause.literal(0)].room;
+    ++watches_[clause.literal(1)].room;
+    offset += clause.words();
+  }
+  std::uint32_t used = 0;
+  for (WatchList& list : watches_) {
+    list.start = used;
+    used += list.room;
+  }
+  search_.watches_used = used;
   for (std::uint32_t offset = 0; offset < search_.arena_used;) {
     const ClauseView clause(&arena_[offset]);
     for (std::uint32_t watch = 0; watch < 2; ++watch) {
-      clause.next_watcher(watch) = watch_head_[clause.literal(watch)];
-      watch_head_[clause.literal(watch)] = offset;
+      WatchList& list = watches_[clause.literal(watch)];
+      watch_pool_[list.start + list.size++] = offset;
     }
     offset += clause.words();
   }

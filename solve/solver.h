@@ -74,6 +74,9 @@ inline constexpr std::size_t kMaxLines = kMaxRows + kMaxColumns;
 // solver in static storage. Nothing allocates while it runs.
 class Solver {
  public:
+  // How many results of solving each line are kept, by their known cells.
+  static constexpr std::size_t kSolvedLineSlots = 64;
+
   // Starts over on `puzzle` (any puzzle within the limits; one whose clues fail check_clues() has
   // no solution).
   void start(const Puzzle& puzzle);
@@ -104,8 +107,8 @@ class Solver {
   // A cell settled by a line remembers the line and how far the trail reached when the line was
   // solved; the cells of that line known by then are its explanation, worked out (and cut down)
   // only when conflict analysis asks for it. Learned clauses live in a fixed arena, each as
-  // {size, flags, next watcher of literal 0, next watcher of literal 1, literals...}; the clauses
-  // watching a literal are chained through those links, so no list ever grows.
+  // {size, flags, literals...}; the clauses watching a literal are a list of their offsets in a
+  // fixed pool beside it, so that propagation reads a clause only when it visits it.
 #ifdef KV_SOLVER_ARENA_WORDS
   // A build that runs the arena's limits on small searches.
   static constexpr std::size_t kArenaWords = KV_SOLVER_ARENA_WORDS;
@@ -117,6 +120,9 @@ class Solver {
   static constexpr std::size_t kArenaHighWater = kArenaWords / 2;
   static constexpr std::size_t kGlueWordsCap = kArenaWords / 4;
   static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+  // Every clause has at least four words and two watches, so the watches in use never exceed half
+  // the arena's words; twice that and a margin leaves room to move the longest list once packed.
+  static constexpr std::size_t kWatchPoolSize = kArenaWords + 64;
 
   // The bit budgets of the tables below. A cell's trail position, level and heap position are 16
   // bits (a cell count marks "none"), and a literal on the trail is 16 bits too; a line's known
@@ -160,6 +166,7 @@ class Solver {
     std::uint32_t decision_level = 0;
     std::uint32_t target_size = 0;  // how many cells the target phase holds
     std::uint32_t arena_used = 0;
+    std::uint32_t watches_used = 0;   // of the pool of watches, up to the end of its last list
     std::uint32_t learned_count = 0;  // learned clauses in the arena, blocking ones not counted
     std::uint32_t reduce_limit = 0;
     std::uint32_t level_stamp = 0;  // the mark of the clause whose levels are being counted
@@ -205,6 +212,8 @@ class Solver {
 
   void learn(std::span<const std::uint32_t> literals, std::uint32_t flags);
   std::uint32_t store_clause(std::span<const std::uint32_t> literals, std::uint32_t flags);
+  void add_watch(std::uint32_t literal, std::uint32_t offset);
+  void pack_watches();
   void restart();
   void reduce_clauses(bool drop_all);
   void relink_watches();
@@ -239,6 +248,9 @@ class Solver {
   std::array<std::uint8_t, kMaxCells> value_{};
   std::array<std::uint8_t, kMaxCells> saved_value_{};
   std::array<std::uint8_t, kMaxCells> target_value_{};
+  // Per literal: whether it is false, the one question clause propagation asks of every literal
+  // it passes over.
+  std::array<std::uint8_t, kMaxLiterals> literal_false_{};
   std::array<std::uint16_t, kMaxCells> level_{};
   std::array<std::uint16_t, kMaxCells> trail_position_{};
   // Why a cell took its value: a guess (kNone), a clause (its arena offset), or a line (a packed
@@ -249,6 +261,14 @@ class Solver {
   std::array<std::uint16_t, kMaxCells> trail_{};  // the literals set, in order
   std::array<std::uint16_t, kMaxCells + 1> level_start_{};
 
+  // Solving a line depends on its known cells alone, and a search meets the same ones again and
+  // again (after every backjump): each line keeps its latest results, a slot for each hash.
+  struct SolvedLine {
+    LineCells known;
+    LineCells settled;
+  };
+  std::array<std::array<SolvedLine, kSolvedLineSlots>, kMaxLines> solved_lines_;
+
   LineQueue<kMaxLines> lines_;
   ActivityHeap<kMaxCells> heap_;
 
@@ -256,7 +276,15 @@ class Solver {
   std::array<std::uint32_t, kMaxCells> reason_literals_{};
   std::array<std::uint32_t, kMaxCells + 1> level_stamp_{};
 
-  std::array<std::uint32_t, kMaxLiterals> watch_head_{};
+  // One literal's watches: the offsets of the clauses watching it, at watch_pool_[start, start +
+  // size), oldest first, with room for `room` of them there.
+  struct WatchList {
+    std::uint32_t start = 0;
+    std::uint32_t size = 0;
+    std::uint32_t room = 0;
+  };
+  std::array<WatchList, kMaxLiterals> watches_{};
+  std::array<std::uint32_t, kWatchPoolSize> watch_pool_;
   std::array<std::uint32_t, kArenaWords> arena_;
 
   [[no_unique_address]] ProofCheck proof_;  // does nothing but in the checked build
