@@ -796,6 +796,7 @@ void Solver::learn(std::span<const std::uint32_t> literals, std::uint32_t flags)
 
 std::uint32_t Solver::store_clause(std::span<const std::uint32_t> literals, std::uint32_t flags) {
   const std::uint32_t offset = search_.arena_used;
+  assert(offset + kLiteralsWord + literals.size() <= kArenaWords);
   const ClauseView clause(&arena_[offset]);
   clause.set_header(static_cast<std::uint32_t>(literals.size()), flags);
   std::copy(literals.begin(), literals.end(), clause.literals());
@@ -814,9 +815,18 @@ void Solver::restart() {
     search_.conflicts_to_restart = kRestartUnit * luby(search_.restarts);
   }
   // Below the mark the next learned clauses have room; emptying the arena keeps the glue share and
-  // the blocking clauses (a solution's and the one demanded), which fit below it.
+  // the blocking clauses (a solution's and the demands), which fit below it.
   static_assert(kArenaHighWater + kArenaReserve <= kArenaWords);
   static_assert(kGlueWordsCap + kArenaReserve <= kArenaHighWater);
+#ifndef KV_SOLVER_ARENA_WORDS
+  // Demands stay for good, but each asks about fewer cells than the one before (kv_hint takes out
+  // at least the cell where the last answer differed), so all of them take at most a header and
+  // kMaxCells (kMaxCells + 1) / 2 literals, and with the glue's share they still fit below the
+  // mark. The small arena of the test build holds only a few of the largest.
+  static_assert(kGlueWordsCap + kMaxCells * (kMaxCells + 1) / 2 + kMaxCells * kLiteralsWord +
+                    kArenaReserve <=
+                kArenaHighWater);
+#endif
   const bool arena_high = search_.arena_used > kArenaHighWater;
   // Without a reduction, which lists the watches anew, they are packed: close together, and the
   // pool far from full.
