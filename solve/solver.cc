@@ -189,6 +189,7 @@ void Solver::start(const Puzzle& puzzle) {
   proof_.start(puzzle);
   cells_ = std::uint32_t{puzzle.columns} * puzzle.rows;
   search_ = Search{};
+  line_candidates_ = LineCandidates{};
   search_.conflicts_to_restart = kRestartUnit * luby(0);
   search_.reduce_limit = kFirstReduceLimit;
   lines_ = LineQueue<kMaxLines>{};
@@ -634,23 +635,44 @@ std::size_t Solver::explain_line(std::uint32_t line, std::uint32_t trail_limit,
   constexpr std::uint32_t kIndexMask = (std::uint32_t{1} << kIndexBits) - 1;
   static_assert(kMaxLineLength <= kIndexMask + 1);
   static_assert(kMaxCells <= std::uint32_t{1} << (32 - kIndexBits));
-  std::array<std::uint32_t, kMaxLineLength> candidates{};
-  std::size_t candidate_count = 0;
-  LineCells given;
-  for (std::uint64_t bits = known.filled | known.empty; bits != 0; bits &= bits - 1) {
-    const auto i = static_cast<std::uint32_t>(std::countr_zero(bits));
-    const std::uint32_t at = first + i * stride;
-    const std::uint32_t position = trail_position_[at];
-    if (position >= trail_limit) continue;
-    (known.filled & (bits & -bits) ? given.filled : given.empty) |= bits & -bits;
-    if (level_[at] == 0) continue;
-    const std::uint32_t entry = position << kIndexBits | i;
-    std::size_t place = candidate_count++;
-    for (; place > 0 && candidates[place - 1] < entry; --place) {
-      candidates[place] = candidates[place - 1];
+  // The cells settled by one solving of a line share its known cells, and a conflict's analysis
+  // often explains several of them in a row: the list is gathered once for them, as the trail
+  // stays as it is until the analysis ends.
+  LineCandidates& gathered = line_candidates_;
+  if (gathered.conflict != search_.conflicts || gathered.line != line ||
+      gathered.trail_limit != trail_limit) {
+    gathered.conflict = search_.conflicts;
+    gathered.line = line;
+    gathered.trail_limit = trail_limit;
+    gathered.given = LineCells{};
+    std::size_t count = 0;
+    for (std::uint64_t bits = known.filled | known.empty; bits != 0; bits &= bits - 1) {
+      const auto i = static_cast<std::uint32_t>(std::countr_zero(bits));
+      const std::uint32_t at = first + i * stride;
+      const std::uint32_t position = trail_position_[at];
+      if (position >= trail_limit) continue;
+      (known.filled & (bits & -bits) ? gathered.given.filled : gathered.given.empty) |=
+          bits & -bits;
+      if (level_[at] == 0) continue;
+      const std::uint32_t entry = position << kIndexBits | i;
+      std::size_t place = count++;
+      for (; place > 0 && gathered.entries[place - 1] < entry; --place) {
+        gathered.entries[place] = gathered.entries[place - 1];
+      }
+      gathered.entries[place] = entry;
     }
-    candidates[place] = entry;
+    gathered.count = count;
+    // bits_before[k]: the cells of candidates [0, k).
+    gathered.bits_before[0] = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+      gathered.bits_before[k + 1] =
+          gathered.bits_before[k] | std::uint64_t{1} << (gathered.entries[k] & kIndexMask);
+    }
   }
+  const std::array<std::uint32_t, kMaxLineLength>& candidates = gathered.entries;
+  const std::array<std::uint64_t, kMaxLineLength + 1>& bits_before = gathered.bits_before;
+  const std::size_t candidate_count = gathered.count;
+  LineCells given = gathered.given;
   const std::uint32_t target_index = cell == kNone ? 0 : (cell - first) / stride;
   // The cell is forced when the line cannot take it the other way. Greedily leave out each known
   // cell, latest first, while the rest still leaves no placement.
@@ -663,10 +685,6 @@ std::size_t Solver::explain_line(std::uint32_t line, std::uint32_t trail_limit,
   // candidate that the cut keeps is found by doubling t and then halving the gap, in fewer line
   // checks than one per candidate. A work unit is still counted for each candidate.
   search_.work += candidate_count;
-  std::array<std::uint64_t, kMaxLineLength + 1> bits_before{};  // of candidates [0, k)
-  for (std::size_t k = 0; k < candidate_count; ++k) {
-    bits_before[k + 1] = bits_before[k] | std::uint64_t{1} << (candidates[k] & kIndexMask);
-  }
   const auto fits_without = [&](std::size_t from, std::size_t to) {
     const std::uint64_t left_out = bits_before[to] & ~bits_before[from];
     return line_fits(line_blocks(line), length,
@@ -706,9 +724,16 @@ std::size_t Solver::explain_line(std::uint32_t line, std::uint32_t trail_limit,
 // those left out never lean on each other in a circle, and the rest force them all. Clears seen_
 // for the clause's cells; gives the new size.
 std::uint32_t Solver::minimize(std::uint32_t size) {
-  std::sort(learned_.begin() + 1, learned_.begin() + size, [&](std::uint32_t a, std::uint32_t b) {
-    return trail_position_[cell_of(a)] < trail_position_[cell_of(b)];
-  });
+  // Sorted by trail position as one word each, the position above the literal: no two cells share
+  // a position, so the order is the same as by position alone, without looking it up again.
+  constexpr std::uint32_t kPositionShift = 16;
+  static_assert(kMaxLiterals <= std::uint32_t{1} << kPositionShift);
+  static_assert(kMaxCells <= std::uint32_t{1} << (32 - kPositionShift));
+  for (std::uint32_t i = 1; i < size; ++i) {
+    learned_[i] |= std::uint32_t{trail_position_[cell_of(learned_[i])]} << kPositionShift;
+  }
+  std::sort(learned_.begin() + 1, learned_.begin() + size);
+  for (std::uint32_t i = 1; i < size; ++i) learned_[i] &= (std::uint32_t{1} << kPositionShift) - 1;
   // A mark on a literal left out (literals stay below it).
   constexpr std::uint32_t kLeftOut = 1u << 31;
   static_assert(kMaxLiterals <= kLeftOut);
