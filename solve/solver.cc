@@ -724,16 +724,20 @@ std::size_t Solver::explain_line(std::uint32_t line, std::uint32_t trail_limit,
 // those left out never lean on each other in a circle, and the rest force them all. Clears seen_
 // for the clause's cells; gives the new size.
 std::uint32_t Solver::minimize(std::uint32_t size) {
-  // Sorted by trail position as one word each, the position above the literal: no two cells share
-  // a position, so the order is the same as by position alone, without looking it up again.
-  constexpr std::uint32_t kPositionShift = 16;
-  static_assert(kMaxLiterals <= std::uint32_t{1} << kPositionShift);
-  static_assert(kMaxCells <= std::uint32_t{1} << (32 - kPositionShift));
+  // Into trail order: a bit for each literal's trail position, read back in order. Each literal is
+  // false, the negation of its cell's entry on the trail.
+  std::array<std::uint64_t, (kMaxCells + 63) / 64> on_trail{};
   for (std::uint32_t i = 1; i < size; ++i) {
-    learned_[i] |= std::uint32_t{trail_position_[cell_of(learned_[i])]} << kPositionShift;
+    const std::uint32_t position = trail_position_[cell_of(learned_[i])];
+    on_trail[position / 64] |= std::uint64_t{1} << (position % 64);
   }
-  std::sort(learned_.begin() + 1, learned_.begin() + size);
-  for (std::uint32_t i = 1; i < size; ++i) learned_[i] &= (std::uint32_t{1} << kPositionShift) - 1;
+  std::uint32_t sorted = 1;
+  for (std::uint32_t word = 0; word * 64 < search_.trail_size; ++word) {
+    for (std::uint64_t bits = on_trail[word]; bits != 0; bits &= bits - 1) {
+      learned_[sorted++] = negation_of(trail_[word * 64 + std::countr_zero(bits)]);
+    }
+  }
+  assert(sorted == size);
   // A mark on a literal left out (literals stay below it).
   constexpr std::uint32_t kLeftOut = 1u << 31;
   static_assert(kMaxLiterals <= kLeftOut);
