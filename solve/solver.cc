@@ -645,7 +645,10 @@ std::size_t Solver::explain_line(std::uint32_t line, std::uint32_t trail_limit,
     gathered.line = line;
     gathered.trail_limit = trail_limit;
     gathered.given = LineCells{};
-    std::size_t count = 0;
+    // Into trail order through a bit for each candidate's trail position, read back latest first.
+    std::array<std::uint64_t, (kMaxCells + 63) / 64> on_trail;
+    const std::uint32_t words = (trail_limit + 63) / 64;
+    std::fill_n(on_trail.begin(), words, 0);
     for (std::uint64_t bits = known.filled | known.empty; bits != 0; bits &= bits - 1) {
       const auto i = static_cast<std::uint32_t>(std::countr_zero(bits));
       const std::uint32_t at = first + i * stride;
@@ -654,12 +657,18 @@ std::size_t Solver::explain_line(std::uint32_t line, std::uint32_t trail_limit,
       (known.filled & (bits & -bits) ? gathered.given.filled : gathered.given.empty) |=
           bits & -bits;
       if (level_[at] == 0) continue;
-      const std::uint32_t entry = position << kIndexBits | i;
-      std::size_t place = count++;
-      for (; place > 0 && gathered.entries[place - 1] < entry; --place) {
-        gathered.entries[place] = gathered.entries[place - 1];
+      on_trail[position / 64] |= std::uint64_t{1} << (position % 64);
+    }
+    std::size_t count = 0;
+    for (std::uint32_t word = words; word-- > 0;) {
+      for (std::uint64_t bits = on_trail[word]; bits != 0;) {
+        const auto top = static_cast<std::uint32_t>(63 - std::countl_zero(bits));
+        bits &= ~(std::uint64_t{1} << top);
+        const std::uint32_t position = word * 64 + top;
+        const std::uint32_t at = cell_of(trail_[position]);
+        const std::uint32_t index = line < kMaxRows ? cell_column_[at] : cell_row_[at];
+        gathered.entries[count++] = position << kIndexBits | index;
       }
-      gathered.entries[place] = entry;
     }
     gathered.count = count;
     // bits_before[k]: the cells of candidates [0, k).
