@@ -377,8 +377,14 @@ void Solver::assign(std::uint32_t literal, std::uint32_t reason, std::uint32_t s
   trail_[search_.trail_size++] = static_cast<std::uint16_t>(literal);
   (filled ? filled_ : empty_).add(row, column);
   if (search_.decision_level == 0) fixed_.add(row, column);
+  // A line that waits for nothing was solved with all its known cells and left this cell open, so
+  // no part of them forces it: minimisation need not ask that line.
+  const std::uint32_t column_line = kMaxRows + column;
+  line_left_open_[cell] = static_cast<std::uint8_t>(
+      (row != solved_line && !lines_.waiting(row) ? kRowLeftOpen : 0) |
+      (column_line != solved_line && !lines_.waiting(column_line) ? kColumnLeftOpen : 0));
   // The line that settled the cell has nothing more to say about it.
-  for (const std::uint32_t line : {row, static_cast<std::uint32_t>(kMaxRows + column)}) {
+  for (const std::uint32_t line : {row, column_line}) {
     if (line != solved_line) lines_.push(line);
   }
 }
@@ -792,6 +798,11 @@ bool Solver::forced_by_earlier(std::uint32_t cell) {
     // The cell itself the other way round: the line must not fit.
     LineCells tried{known.filled & given, known.empty & given};
     (filled ? tried.empty : tried.filled) |= bit;
+    // The given cells were all known when the cell was set, and are known now.
+    if ((line_left_open_[cell] & (is_row ? kRowLeftOpen : kColumnLeftOpen)) != 0) {
+      assert(line_fits(line_blocks(line), line_length(line), tried));
+      continue;
+    }
     if (!line_fits(line_blocks(line), line_length(line), tried)) return true;
   }
   return false;

@@ -257,6 +257,10 @@ class Solver {
   // line reason).
   std::array<std::uint32_t, kMaxCells> reason_{};
   std::array<std::uint8_t, kMaxCells> seen_{};
+  // Per cell: which of its lines were at rest when it was set, and left it open.
+  static constexpr std::uint8_t kRowLeftOpen = 1;
+  static constexpr std::uint8_t kColumnLeftOpen = 2;
+  std::array<std::uint8_t, kMaxCells> line_left_open_{};
 
   std::array<std::uint16_t, kMaxCells> trail_{};  // the literals set, in order
   std::array<std::uint16_t, kMaxCells + 1> level_start_{};
