@@ -741,13 +741,15 @@ std::size_t Solver::explain_line(std::uint32_t line, std::uint32_t trail_limit,
 std::uint32_t Solver::minimize(std::uint32_t size) {
   // Into trail order: a bit for each literal's trail position, read back in order. Each literal is
   // false, the negation of its cell's entry on the trail.
-  std::array<std::uint64_t, (kMaxCells + 63) / 64> on_trail{};
+  std::array<std::uint64_t, (kMaxCells + 63) / 64> on_trail;
+  const std::uint32_t words = (search_.trail_size + 63) / 64;
+  std::fill_n(on_trail.begin(), words, 0);
   for (std::uint32_t i = 1; i < size; ++i) {
     const std::uint32_t position = trail_position_[cell_of(learned_[i])];
     on_trail[position / 64] |= std::uint64_t{1} << (position % 64);
   }
   std::uint32_t sorted = 1;
-  for (std::uint32_t word = 0; word * 64 < search_.trail_size; ++word) {
+  for (std::uint32_t word = 0; word < words; ++word) {
     for (std::uint64_t bits = on_trail[word]; bits != 0; bits &= bits - 1) {
       learned_[sorted++] = negation_of(trail_[word * 64 + std::countr_zero(bits)]);
     }
