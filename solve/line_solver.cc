@@ -76,16 +76,17 @@ bool solve_line(std::span<const std::uint8_t> blocks, unsigned length, LineCells
   const std::uint64_t may_be_empty = ~known.filled & (line | std::uint64_t{1} << length);
   const std::uint64_t may_be_filled = ~known.empty & line;
   const std::size_t count = blocks.size();
+  // The tables below are left unset past the line's blocks: every entry read is written first.
 
   // starts[j]: where block j may start on its own: its cells may be filled, the cell behind it
   // may be empty (the extra cell always may).
-  std::array<std::uint64_t, kMaxLineBlocks> starts{};
+  std::array<std::uint64_t, kMaxLineBlocks> starts;
   for (std::size_t j = 0; j < count; ++j) {
     starts[j] = run_starts(may_be_filled, blocks[j]) & (may_be_empty >> blocks[j]);
   }
 
   // before[j]: positions i such that cells 0 .. i - 1 can hold blocks 0 .. j - 1 and nothing else.
-  std::array<std::uint64_t, kMaxLineBlocks + 1> before{};
+  std::array<std::uint64_t, kMaxLineBlocks + 1> before;
   before[0] = reach_upward(1, may_be_empty);
   for (std::size_t j = 0; j < count; ++j) {
     before[j + 1] = reach_upward((before[j] & starts[j]) << (blocks[j] + 1), may_be_empty);
@@ -95,7 +96,7 @@ bool solve_line(std::span<const std::uint8_t> blocks, unsigned length, LineCells
 
   // after[j]: positions i such that cells i .. length can hold blocks j .. count - 1 and nothing
   // else.
-  std::array<std::uint64_t, kMaxLineBlocks + 1> after{};
+  std::array<std::uint64_t, kMaxLineBlocks + 1> after;
   after[count] = reach_downward(end, may_be_empty);
   for (std::size_t j = count; j-- > 0;) {
     after[j] = reach_downward(starts[j] & (after[j + 1] >> (blocks[j] + 1)), may_be_empty);

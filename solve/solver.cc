@@ -189,6 +189,7 @@ void Solver::start(const Puzzle& puzzle) {
   proof_.start(puzzle);
   cells_ = std::uint32_t{puzzle.columns} * puzzle.rows;
   search_ = Search{};
+  line_candidates_ = LineCandidates{};
   search_.conflicts_to_restart = kRestartUnit * luby(0);
   search_.reduce_limit = kFirstReduceLimit;
   lines_ = LineQueue<kMaxLines>{};
@@ -376,8 +377,14 @@ void Solver::assign(std::uint32_t literal, std::uint32_t reason, std::uint32_t s
   trail_[search_.trail_size++] = static_cast<std::uint16_t>(literal);
   (filled ? filled_ : empty_).add(row, column);
   if (search_.decision_level == 0) fixed_.add(row, column);
+  // A line that waits for nothing was solved with all its known cells and left this cell open, so
+  // no part of them forces it: minimisation need not ask that line.
+  const std::uint32_t column_line = kMaxRows + column;
+  line_left_open_[cell] = static_cast<std::uint8_t>(
+      (row != solved_line && !lines_.waiting(row) ? kRowLeftOpen : 0) |
+      (column_line != solved_line && !lines_.waiting(column_line) ? kColumnLeftOpen : 0));
   // The line that settled the cell has nothing more to say about it.
-  for (const std::uint32_t line : {row, static_cast<std::uint32_t>(kMaxRows + column)}) {
+  for (const std::uint32_t line : {row, column_line}) {
     if (line != solved_line) lines_.push(line);
   }
 }
@@ -634,23 +641,53 @@ std::size_t Solver::explain_line(std::uint32_t line, std::uint32_t trail_limit,
   constexpr std::uint32_t kIndexMask = (std::uint32_t{1} << kIndexBits) - 1;
   static_assert(kMaxLineLength <= kIndexMask + 1);
   static_assert(kMaxCells <= std::uint32_t{1} << (32 - kIndexBits));
-  std::array<std::uint32_t, kMaxLineLength> candidates{};
-  std::size_t candidate_count = 0;
-  LineCells given;
-  for (std::uint64_t bits = known.filled | known.empty; bits != 0; bits &= bits - 1) {
-    const auto i = static_cast<std::uint32_t>(std::countr_zero(bits));
-    const std::uint32_t at = first + i * stride;
-    const std::uint32_t position = trail_position_[at];
-    if (position >= trail_limit) continue;
-    (known.filled & (bits & -bits) ? given.filled : given.empty) |= bits & -bits;
-    if (level_[at] == 0) continue;
-    const std::uint32_t entry = position << kIndexBits | i;
-    std::size_t place = candidate_count++;
-    for (; place > 0 && candidates[place - 1] < entry; --place) {
-      candidates[place] = candidates[place - 1];
+  // The cells settled by one solving of a line share its known cells, and a conflict's analysis
+  // often explains several of them in a row: the list is gathered once for them, as the trail
+  // stays as it is until the analysis ends.
+  LineCandidates& gathered = line_candidates_;
+  if (gathered.conflict != search_.conflicts || gathered.line != line ||
+      gathered.trail_limit != trail_limit) {
+    gathered.conflict = search_.conflicts;
+    gathered.line = line;
+    gathered.trail_limit = trail_limit;
+    gathered.given = LineCells{};
+    // Into trail order through a bit for each candidate's trail position, read back latest first.
+    std::array<std::uint64_t, (kMaxCells + 63) / 64> on_trail;
+    const std::uint32_t words = (trail_limit + 63) / 64;
+    std::fill_n(on_trail.begin(), words, 0);
+    for (std::uint64_t bits = known.filled | known.empty; bits != 0; bits &= bits - 1) {
+      const auto i = static_cast<std::uint32_t>(std::countr_zero(bits));
+      const std::uint32_t at = first + i * stride;
+      const std::uint32_t position = trail_position_[at];
+      if (position >= trail_limit) continue;
+      (known.filled & (bits & -bits) ? gathered.given.filled : gathered.given.empty) |=
+          bits & -bits;
+      if (level_[at] == 0) continue;
+      on_trail[position / 64] |= std::uint64_t{1} << (position % 64);
     }
-    candidates[place] = entry;
+    std::size_t count = 0;
+    for (std::uint32_t word = words; word-- > 0;) {
+      for (std::uint64_t bits = on_trail[word]; bits != 0;) {
+        const auto top = static_cast<std::uint32_t>(63 - std::countl_zero(bits));
+        bits &= ~(std::uint64_t{1} << top);
+        const std::uint32_t position = word * 64 + top;
+        const std::uint32_t at = cell_of(trail_[position]);
+        const std::uint32_t index = line < kMaxRows ? cell_column_[at] : cell_row_[at];
+        gathered.entries[count++] = position << kIndexBits | index;
+      }
+    }
+    gathered.count = count;
+    // bits_before[k]: the cells of candidates [0, k).
+    gathered.bits_before[0] = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+      gathered.bits_before[k + 1] =
+          gathered.bits_before[k] | std::uint64_t{1} << (gathered.entries[k] & kIndexMask);
+    }
   }
+  const std::array<std::uint32_t, kMaxLineLength>& candidates = gathered.entries;
+  const std::array<std::uint64_t, kMaxLineLength + 1>& bits_before = gathered.bits_before;
+  const std::size_t candidate_count = gathered.count;
+  LineCells given = gathered.given;
   const std::uint32_t target_index = cell == kNone ? 0 : (cell - first) / stride;
   // The cell is forced when the line cannot take it the other way. Greedily leave out each known
   // cell, latest first, while the rest still leaves no placement.
@@ -663,10 +700,6 @@ std::size_t Solver::explain_line(std::uint32_t line, std::uint32_t trail_limit,
   // candidate that the cut keeps is found by doubling t and then halving the gap, in fewer line
   // checks than one per candidate. A work unit is still counted for each candidate.
   search_.work += candidate_count;
-  std::array<std::uint64_t, kMaxLineLength + 1> bits_before{};  // of candidates [0, k)
-  for (std::size_t k = 0; k < candidate_count; ++k) {
-    bits_before[k + 1] = bits_before[k] | std::uint64_t{1} << (candidates[k] & kIndexMask);
-  }
   const auto fits_without = [&](std::size_t from, std::size_t to) {
     const std::uint64_t left_out = bits_before[to] & ~bits_before[from];
     return line_fits(line_blocks(line), length,
@@ -706,9 +739,22 @@ std::size_t Solver::explain_line(std::uint32_t line, std::uint32_t trail_limit,
 // those left out never lean on each other in a circle, and the rest force them all. Clears seen_
 // for the clause's cells; gives the new size.
 std::uint32_t Solver::minimize(std::uint32_t size) {
-  std::sort(learned_.begin() + 1, learned_.begin() + size, [&](std::uint32_t a, std::uint32_t b) {
-    return trail_position_[cell_of(a)] < trail_position_[cell_of(b)];
-  });
+  // Into trail order: a bit for each literal's trail position, read back in order. Each literal is
+  // false, the negation of its cell's entry on the trail.
+  std::array<std::uint64_t, (kMaxCells + 63) / 64> on_trail;
+  const std::uint32_t words = (search_.trail_size + 63) / 64;
+  std::fill_n(on_trail.begin(), words, 0);
+  for (std::uint32_t i = 1; i < size; ++i) {
+    const std::uint32_t position = trail_position_[cell_of(learned_[i])];
+    on_trail[position / 64] |= std::uint64_t{1} << (position % 64);
+  }
+  std::uint32_t sorted = 1;
+  for (std::uint32_t word = 0; word < words; ++word) {
+    for (std::uint64_t bits = on_trail[word]; bits != 0; bits &= bits - 1) {
+      learned_[sorted++] = negation_of(trail_[word * 64 + std::countr_zero(bits)]);
+    }
+  }
+  assert(sorted == size);
   // A mark on a literal left out (literals stay below it).
   constexpr std::uint32_t kLeftOut = 1u << 31;
   static_assert(kMaxLiterals <= kLeftOut);
@@ -754,6 +800,11 @@ bool Solver::forced_by_earlier(std::uint32_t cell) {
     // The cell itself the other way round: the line must not fit.
     LineCells tried{known.filled & given, known.empty & given};
     (filled ? tried.empty : tried.filled) |= bit;
+    // The given cells were all known when the cell was set, and are known now.
+    if ((line_left_open_[cell] & (is_row ? kRowLeftOpen : kColumnLeftOpen)) != 0) {
+      assert(line_fits(line_blocks(line), line_length(line), tried));
+      continue;
+    }
     if (!line_fits(line_blocks(line), line_length(line), tried)) return true;
   }
   return false;

@@ -257,6 +257,10 @@ class Solver {
   // line reason).
   std::array<std::uint32_t, kMaxCells> reason_{};
   std::array<std::uint8_t, kMaxCells> seen_{};
+  // Per cell: which of its lines were at rest when it was set, and left it open.
+  static constexpr std::uint8_t kRowLeftOpen = 1;
+  static constexpr std::uint8_t kColumnLeftOpen = 2;
+  std::array<std::uint8_t, kMaxCells> line_left_open_{};
 
   std::array<std::uint16_t, kMaxCells> trail_{};  // the literals set, in order
   std::array<std::uint16_t, kMaxCells + 1> level_start_{};
@@ -268,6 +272,20 @@ class Solver {
     LineCells settled;
   };
   std::array<std::array<SolvedLine, kSolvedLineSlots>, kMaxLines> solved_lines_;
+
+  // The known cells of a line that explain_line() last gathered, latest on the trail first, for
+  // the conflict (by its count), line and trail limit they were gathered for; `given` the cells
+  // known before the trail limit, and bits_before[k] those of entries [0, k).
+  struct LineCandidates {
+    std::uint64_t conflict = ~std::uint64_t{0};
+    std::uint32_t line = kNone;
+    std::uint32_t trail_limit = kNone;
+    LineCells given;
+    std::size_t count = 0;
+    std::array<std::uint32_t, kMaxLineLength> entries;
+    std::array<std::uint64_t, kMaxLineLength + 1> bits_before;
+  };
+  LineCandidates line_candidates_;
 
   LineQueue<kMaxLines> lines_;
   ActivityHeap<kMaxCells> heap_;
