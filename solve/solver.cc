@@ -49,8 +49,8 @@ static_assert(unpack_line_reason(pack_line_reason({83, 1760})).trail_limit == 17
 
 // ---- Lines ----
 
-// A line's known cells as no line has them (a cell both filled and empty), for a slot of the
-// solved lines that holds none yet; and as a result, that no placement fits.
+// A line's cells as no line has them (a cell both filled and empty): as known cells, a slot of the
+// solved lines that holds none yet; as a result, that no placement fits.
 constexpr LineCells kNoPlacement{~std::uint64_t{0}, ~std::uint64_t{0}};
 
 // Where a line's known cells go among its solved lines: the top bits of a multiplicative hash.
@@ -194,11 +194,12 @@ void Solver::start(const Puzzle& puzzle) {
   search_.reduce_limit = kFirstReduceLimit;
   lines_ = LineQueue<kMaxLines>{};
   filled_ = empty_ = fixed_ = in_clause_ = CellBits{};
-  watches_.fill(WatchList{});
+  // Only the literals of this puzzle's cells are ever watched.
+  std::fill_n(watches_.begin(), 2 * cells_, WatchList{});
   level_stamp_.fill(0);
-  for (std::uint32_t r = 0; r < puzzle.rows; ++r) solved_lines_[r].fill({kNoPlacement, {}});
-  for (std::uint32_t c = 0; c < puzzle.columns; ++c) {
-    solved_lines_[kMaxRows + c].fill({kNoPlacement, {}});
+  if (++search_number_ == 0) {
+    line_search_.fill(0);
+    search_number_ = 1;
   }
   level_start_[0] = 0;
 
@@ -408,15 +409,28 @@ Solver::Conflict Solver::propagate() {
 bool Solver::solve_one_line(std::uint32_t line) {
   ++search_.work;
   const LineCells known = line_known(line);
-  SolvedLine& slot = solved_lines_[line][solved_line_slot(known)];
-  if (slot.known != known) {
-    slot.known = known;
-    if (!solve_line(line_blocks(line), line_length(line), known, slot.settled)) {
-      slot.settled = kNoPlacement;
+  LineCells settled;
+  if (search_.phase == Phase::kLineByLine) {
+    // Line logic from the empty grid seldom meets a line's cells twice, and the slots would cost
+    // a puzzle that it settles more in pages touched than they save.
+    if (!solve_line(line_blocks(line), line_length(line), known, settled)) return false;
+  } else {
+    if (line_search_[line] != search_number_) {
+      line_search_[line] = search_number_;
+      // Known cells that no line has mark a slot that holds no result yet.
+      solved_lines_[line].fill({kNoPlacement.filled, kNoPlacement.empty, 0, 0});
     }
+    SolvedLine& slot = solved_lines_[line][solved_line_slot(known)];
+    if (slot.known_filled != known.filled || slot.known_empty != known.empty) {
+      slot.known_filled = known.filled;
+      slot.known_empty = known.empty;
+      if (!solve_line(line_blocks(line), line_length(line), known, settled)) settled = kNoPlacement;
+      slot.settled_filled = settled.filled;
+      slot.settled_empty = settled.empty;
+    }
+    settled = {slot.settled_filled, slot.settled_empty};
+    if (settled == kNoPlacement) return false;
   }
-  const LineCells settled = slot.settled;
-  if (settled == kNoPlacement) return false;
   const std::uint32_t reason = pack_line_reason({line, search_.trail_size});
   for (std::uint64_t news = settled.filled & ~known.filled; news != 0; news &= news - 1) {
     assign(literal_of(line_cell(line, std::countr_zero(news)), true), reason, line);

@@ -267,11 +267,18 @@ class Solver {
 
   // Solving a line depends on its known cells alone, and a search meets the same ones again and
   // again (after every backjump): each line keeps its latest results, a slot for each hash.
+  // The slots have no initial value, so that building a solver in static storage writes none of
+  // them (a puzzle that line logic settles would pay for every page): a search clears a line's
+  // slots when it first solves that line with them, and line_search_ tells which search did.
   struct SolvedLine {
-    LineCells known;
-    LineCells settled;
+    std::uint64_t known_filled;
+    std::uint64_t known_empty;
+    std::uint64_t settled_filled;
+    std::uint64_t settled_empty;
   };
   std::array<std::array<SolvedLine, kSolvedLineSlots>, kMaxLines> solved_lines_;
+  std::array<std::uint32_t, kMaxLines> line_search_{};
+  std::uint32_t search_number_ = 0;  // of the search under way, counted by start() from 1
 
   // The known cells of a line that explain_line() last gathered, latest on the trail first, for
   // the conflict (by its count), line and trail limit they were gathered for; `given` the cells
@@ -296,12 +303,13 @@ class Solver {
 
   // One literal's watches: the offsets of the clauses watching it, at watch_pool_[start, start +
   // size), oldest first, with room for `room` of them there.
+  // (No initial values either: start() sets the lists of the puzzle's literals.)
   struct WatchList {
-    std::uint32_t start = 0;
-    std::uint32_t size = 0;
-    std::uint32_t room = 0;
+    std::uint32_t start;
+    std::uint32_t size;
+    std::uint32_t room;
   };
-  std::array<WatchList, kMaxLiterals> watches_{};
+  std::array<WatchList, kMaxLiterals> watches_;
   std::array<std::uint32_t, kWatchPoolSize> watch_pool_;
   std::array<std::uint32_t, kArenaWords> arena_;
 
