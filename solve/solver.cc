@@ -62,6 +62,44 @@ constexpr std::uint32_t solved_line_slot(LineCells known) {
   return static_cast<std::uint32_t>(mixed >> (64 - kSlotBits));
 }
 
+// ---- Trail positions ----
+
+// A set of trail positions, a bit each, read back in trail order: what analysis needs of a sort
+// by trail position, without the sort.
+class TrailPositions {
+ public:
+  // For positions below `trail_size`.
+  explicit TrailPositions(std::uint32_t trail_size) : words_((trail_size + 63) / 64) {
+    std::fill_n(bits_.begin(), words_, 0);
+  }
+
+  void add(std::uint32_t position) { bits_[position / 64] |= std::uint64_t{1} << (position % 64); }
+
+  template <typename Visit>
+  void each_earliest_first(Visit visit) const {
+    for (std::uint32_t word = 0; word < words_; ++word) {
+      for (std::uint64_t bits = bits_[word]; bits != 0; bits &= bits - 1) {
+        visit(word * 64 + static_cast<std::uint32_t>(std::countr_zero(bits)));
+      }
+    }
+  }
+
+  template <typename Visit>
+  void each_latest_first(Visit visit) const {
+    for (std::uint32_t word = words_; word-- > 0;) {
+      for (std::uint64_t bits = bits_[word]; bits != 0;) {
+        const auto top = static_cast<std::uint32_t>(63 - std::countl_zero(bits));
+        bits &= ~(std::uint64_t{1} << top);
+        visit(word * 64 + top);
+      }
+    }
+  }
+
+ private:
+  std::array<std::uint64_t, (kMaxCells + 63) / 64> bits_;
+  std::uint32_t words_;
+};
+
 // ---- Clauses ----
 
 // Clause layout in the arena: {size, flags, literals...}, literals 0 and 1 watched. The flags hold
@@ -665,10 +703,7 @@ std::size_t Solver::explain_line(std::uint32_t line, std::uint32_t trail_limit,
     gathered.line = line;
     gathered.trail_limit = trail_limit;
     gathered.given = LineCells{};
-    // Into trail order through a bit for each candidate's trail position, read back latest first.
-    std::array<std::uint64_t, (kMaxCells + 63) / 64> on_trail;
-    const std::uint32_t words = (trail_limit + 63) / 64;
-    std::fill_n(on_trail.begin(), words, 0);
+    TrailPositions on_trail(trail_limit);
     for (std::uint64_t bits = known.filled | known.empty; bits != 0; bits &= bits - 1) {
       const auto i = static_cast<std::uint32_t>(std::countr_zero(bits));
       const std::uint32_t at = first + i * stride;
@@ -677,19 +712,14 @@ std::size_t Solver::explain_line(std::uint32_t line, std::uint32_t trail_limit,
       (known.filled & (bits & -bits) ? gathered.given.filled : gathered.given.empty) |=
           bits & -bits;
       if (level_[at] == 0) continue;
-      on_trail[position / 64] |= std::uint64_t{1} << (position % 64);
+      on_trail.add(position);
     }
     std::size_t count = 0;
-    for (std::uint32_t word = words; word-- > 0;) {
-      for (std::uint64_t bits = on_trail[word]; bits != 0;) {
-        const auto top = static_cast<std::uint32_t>(63 - std::countl_zero(bits));
-        bits &= ~(std::uint64_t{1} << top);
-        const std::uint32_t position = word * 64 + top;
-        const std::uint32_t at = cell_of(trail_[position]);
-        const std::uint32_t index = line < kMaxRows ? cell_column_[at] : cell_row_[at];
-        gathered.entries[count++] = position << kIndexBits | index;
-      }
-    }
+    on_trail.each_latest_first([&](std::uint32_t position) {
+      const std::uint32_t at = cell_of(trail_[position]);
+      const std::uint32_t index = line < kMaxRows ? cell_column_[at] : cell_row_[at];
+      gathered.entries[count++] = position << kIndexBits | index;
+    });
     gathered.count = count;
     // bits_before[k]: the cells of candidates [0, k).
     gathered.bits_before[0] = 0;
@@ -729,11 +759,7 @@ std::size_t Solver::explain_line(std::uint32_t line, std::uint32_t trail_limit,
       fails = fits;
       if (fits == left) break;
     }
-    if (fails == left) {
-      given.filled &= ~(bits_before[candidate_count] & ~bits_before[next]);
-      given.empty &= ~(bits_before[candidate_count] & ~bits_before[next]);
-      break;
-    }
+    if (fails == left) break;  // the rest all go
     while (fits - fails > 1) {
       const std::size_t middle = (fails + fits) / 2;
       (fits_without(next, next + middle) ? fits : fails) = middle;
@@ -753,21 +779,12 @@ std::size_t Solver::explain_line(std::uint32_t line, std::uint32_t trail_limit,
 // those left out never lean on each other in a circle, and the rest force them all. Clears seen_
 // for the clause's cells; gives the new size.
 std::uint32_t Solver::minimize(std::uint32_t size) {
-  // Into trail order: a bit for each literal's trail position, read back in order. Each literal is
-  // false, the negation of its cell's entry on the trail.
-  std::array<std::uint64_t, (kMaxCells + 63) / 64> on_trail;
-  const std::uint32_t words = (search_.trail_size + 63) / 64;
-  std::fill_n(on_trail.begin(), words, 0);
-  for (std::uint32_t i = 1; i < size; ++i) {
-    const std::uint32_t position = trail_position_[cell_of(learned_[i])];
-    on_trail[position / 64] |= std::uint64_t{1} << (position % 64);
-  }
+  // Into trail order. Each literal is false, the negation of its cell's entry on the trail.
+  TrailPositions on_trail(search_.trail_size);
+  for (std::uint32_t i = 1; i < size; ++i) on_trail.add(trail_position_[cell_of(learned_[i])]);
   std::uint32_t sorted = 1;
-  for (std::uint32_t word = 0; word < words; ++word) {
-    for (std::uint64_t bits = on_trail[word]; bits != 0; bits &= bits - 1) {
-      learned_[sorted++] = negation_of(trail_[word * 64 + std::countr_zero(bits)]);
-    }
-  }
+  on_trail.each_earliest_first(
+      [&](std::uint32_t position) { learned_[sorted++] = negation_of(trail_[position]); });
   assert(sorted == size);
   // A mark on a literal left out (literals stay below it).
   constexpr std::uint32_t kLeftOut = 1u << 31;
