@@ -82,6 +82,13 @@ bool names_device(const FileName& name) {
   return length >= 4 && length < full.size() && std::memcmp(full.data(), "\\\\.\\", 4) == 0;
 }
 
+// Whether `name` is a file with the read-only attribute. A device is not asked about.
+bool is_read_only(const FileName& name) {
+  if (names_device(name)) return false;
+  const DWORD attributes = ::GetFileAttributesA(name.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 // Opens `name` to ask about it only (no reading, no writing), following links; a directory opens
 // too. INVALID_HANDLE_VALUE when it cannot be opened.
 HANDLE open_to_ask(const FileName& name) {
@@ -163,8 +170,11 @@ FileHandle open_for_reading(const FileName& name) {
 // An existing file is opened and cut to nothing in place, so it keeps its attributes (a hidden
 // file stays hidden), its links and its security; only a missing file is created, with no
 // attributes. (CREATE_ALWAYS would set the attributes anew, and refuses a hidden or system file
-// outright.) A file that cannot be opened for writing, read-only for instance, stays as it was.
+// outright.) A file that cannot be opened for writing stays as it was. A read-only file is
+// refused here, by its attribute, before it is opened: Windows refuses to write it, but Wine
+// lets root write it, and the program must not depend on the host to keep it.
 FileHandle create_for_writing(const FileName& name) {
+  if (is_read_only(name)) return FileHandle();
   FileHandle file(reinterpret_cast<std::intptr_t>(
       ::CreateFileA(name.c_str(), GENERIC_WRITE, kShareAll, kNoSecurityAttributes, OPEN_ALWAYS,
                     FILE_ATTRIBUTE_NORMAL, kNoTemplateFile)));
@@ -203,9 +213,12 @@ std::ptrdiff_t write_some(std::intptr_t file, std::span<const std::uint8_t> byte
 // Shared for deletion, so that a break can remove it while it is open.
 FileHandle create_beside(const FileName& name, TemporaryName& temporary) {
   if (names_device(name)) return FileHandle();
+  // A read-only file is never replaced, told by its attribute here and not left to the rename to
+  // refuse (MoveFileExA does on Windows, Wine does not).
   const DWORD attributes = ::GetFileAttributesA(name.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+      (attributes &
+       (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_READONLY)) != 0) {
     return FileHandle();
   }
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
@@ -224,7 +237,7 @@ FileHandle create_beside(const FileName& name, TemporaryName& temporary) {
 bool sync(std::intptr_t file) { return ::FlushFileBuffers(native(file)) != 0; }
 
 // The new file takes the hidden, system and archive marks of the file it replaces, as a file cut
-// to nothing in place keeps them. A read-only file is not replaced: MoveFileExA refuses it.
+// to nothing in place keeps them. A read-only file never comes this far (create_beside()).
 bool replace_file(const TemporaryName& temporary, const FileName& name) {
   constexpr DWORD kKeptAttributes =
       FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;

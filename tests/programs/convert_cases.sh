@@ -129,8 +129,8 @@ if ! on_windows; then
   [ "$(stat -c %a q.anl)" = 640 ] || fail "q.anl has mode $(stat -c %a q.anl), not 640"
 fi
 
-# Windows: a replaced file keeps its hidden mark; a read-only one is not replaced (under Wine only
-# for a user other than root, as with POSIX permissions). cmd sees the status of a refusal.
+# Windows: a replaced file keeps its hidden mark; a read-only one is not replaced. cmd sees the
+# status of a refusal.
 if on_windows; then
   expect_attributes_kept 'p.txt q.anl' "p.txt=$picture" q.anl "$worked"
   check_typed 255 'PROG p.txt P.TXT'   "p.txt=$picture"            ''

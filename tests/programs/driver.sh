@@ -159,7 +159,8 @@ has_attribute() {
 # Windows only: expect_attributes_kept 'ARGUMENTS' 'FILES' TO WRITTEN, two cases for a program
 # that writes the file TO, given the files FILES (as check takes them): over an existing TO that
 # is hidden it writes WRITTEN and the mark stays; a read-only TO is refused ("Can't write") and
-# stays as it was, which Wine shows only to a user other than root, as with POSIX permissions.
+# stays as it was. The program tells a read-only file by its attribute, so this holds for root
+# too, whom Wine, unlike Windows, would let write the file.
 expect_attributes_kept() {
   local arguments=$1 files=$2 to=$3 written=$4
   local - entry
@@ -175,7 +176,7 @@ expect_attributes_kept() {
   begin_case 1
   for entry in $files; do put "${entry%%=*}" "${entry#*=}"; done
   put "$to" "$worked"
-  if [ "$(id -u)" -ne 0 ] && set_attribute +r "$to"; then
+  if set_attribute +r "$to"; then
     expect_run 255 "$arguments" "Can't write \"$to\".\r\n"
     expect_file "$to" "$worked"
   fi

@@ -79,9 +79,8 @@ if [ -z "$RUNNER" ] && [ -r /proc/self/mem ]; then
 fi
 
 # Windows: an existing puzzle file is cut to nothing in place and keeps its attributes, so a
-# hidden one is written and stays hidden; a read-only one cannot be written and stays as it was
-# (under Wine only for a user other than root, as with POSIX permissions). cmd sees the status of
-# a refusal.
+# hidden one is written and stays hidden; a read-only one cannot be written and stays as it was.
+# cmd sees the status of a refusal.
 if on_windows; then
   expect_attributes_kept 'p.tx1 p.anl' "p.tx1=$listing" p.anl "$clues"
   check_typed 255 'PROG p.tx1 P.TX1'   "p.tx1=$listing"            ''

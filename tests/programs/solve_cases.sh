@@ -129,6 +129,12 @@ check 1   'p s'                        "p=\x0c\x01\x01\x0c$(printf '\\x01\\x01%.
 check 255 'p /dev/full'                "p=$worked"                    "$one_line"'Can'"'"'t write "/dev/full".\r\n'
 check 255 'p nowhere/s'                "p=$worked"                    "$one_line"'Can'"'"'t write "nowhere/s".\r\n'
 begin_case; put p "$worked"; mkdir d; expect_run 255 'p d' "$one_line"'Can'"'"'t write "d".\r\n'
+# Windows: a read-only file of solutions cannot be written and stays as it was.
+if on_windows; then
+  begin_case; put p "$worked"; put s 'kept'
+  if set_attribute +r s; then expect_run 255 'p s' "$one_line"'Can'"'"'t write "s".\r\n'; fi
+  expect_file s 'kept'
+fi
 # With no solution there is nothing to write, so an unwritable name is never tried.
 check 1   'p /dev/full'                "p=$unsolvable"                "$none"
 

@@ -157,6 +157,14 @@ if on_windows; then
   check 0   'NUL out'             ''                      "NUL not found !\r\n$usage"
   expect_no_file out
   check_typed 255 'PROG rec no\such\out' "rec=$one"        "$write_error"
+  # An existing widened file is cut to nothing in place and keeps its attributes; a read-only one
+  # cannot be written and stays as it was.
+  begin_case; put rec "$one"; put out 'keep'
+  if set_attribute +h out; then expect_run 0 'rec out' ''; expect_file out "$wide"; fi
+  has_attribute h out || fail "out is no longer hidden"
+  begin_case; put rec "$one"; put out 'keep'
+  if set_attribute +r out; then expect_run 255 'rec out' "$write_error"; fi
+  expect_file out 'keep'
 fi
 
 # ---- Faults from outside ----
