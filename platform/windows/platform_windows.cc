@@ -217,8 +217,8 @@ FileHandle create_beside(const FileName& name, TemporaryName& temporary) {
   // refuse (MoveFileExA does on Windows, Wine does not).
   const DWORD attributes = ::GetFileAttributesA(name.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes &
-       (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_READONLY)) != 0) {
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_READONLY)) !=
+          0) {
     return FileHandle();
   }
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
