@@ -39,8 +39,19 @@ if compgen -G "$corpus/*.anl" >/dev/null && [ -d "$real_puzzles" ]; then inputs+
 # input without any leak (fuzz_solve past 350 MB has some 26 MB live). libFuzzer empties the
 # quarantine and the allocator's caches once the memory passes half its limit: at 1 GB rather than
 # its own 2 GB, long runs level off at about 512 MB, and an input that needs over 1 GB is a finding.
+#
+# An input that runs longer than the target's -timeout is a finding, so the timeout must hold for
+# the slowest input on a loaded machine of two cores (where CI runs two targets at once, one a
+# core). The targets over the solver bound each input's work (fuzz/fuzz_search.h), not its time: a
+# random 40 x 44 puzzle of density 0.45, which runs to that bound, takes 11.2 s alone on one core
+# in the fuzz build and 9.6 s in the small-arena one (fuzz_hint 10.9 s), and their slowest seeds
+# 4.6 s; 30 s holds that with room. Every other target's slowest seed takes under 0.1 s.
+case $target in
+  fuzz_solve | fuzz_hint) timeout=30 ;;
+  *) timeout=10 ;;
+esac
 status=0
-"$program" -max_total_time="$seconds" -timeout=10 -max_len=10000 -rss_limit_mb=1024 \
+"$program" -max_total_time="$seconds" -timeout="$timeout" -max_len=10000 -rss_limit_mb=1024 \
   -print_final_stats=1 \
   -artifact_prefix="$findings/$target-" "${options[@]}" "${inputs[@]}" >"$log" 2>&1 || status=$?
 

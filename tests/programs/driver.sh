@@ -25,6 +25,11 @@ RUNNER=${KV_RUNNER:-}
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kv_cases.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 
+# How many steps of 0.01 s the driver waits, at most, for a program to do what a case waits for
+# (start, sleep on its input, end, write its bytes): at least a minute, far more than any of them
+# takes on a loaded machine of two cores; only a program that hangs uses it up.
+patience=6000
+
 passed=0
 failed=0
 case_number=0
@@ -204,12 +209,12 @@ start_program() {
 }
 
 # Waits until the running program sleeps: after every byte handed to it has been taken from the
-# FIFO, the only place where it sleeps is its wait for more. Gives up after 10 seconds.
+# FIFO, the only place where it sleeps is its wait for more. Gives up after $patience steps.
 # The cases open their end of a FIFO for reading and writing (exec 3<>FIFO), which on Linux never
 # waits for the other end, so a program that died early cannot hang the case.
 wait_until_asleep() {
   local state tries=0
-  while [ $tries -lt 1000 ]; do
+  while [ $tries -lt $patience ]; do
     state=$(sed -n 's/^[0-9]* (.*) \([A-Z]\).*/\1/p' "/proc/$running/stat" 2>/dev/null)
     [ "$state" = S ] && return 0
     sleep 0.01
@@ -218,10 +223,11 @@ wait_until_asleep() {
   fail "the program never waited for more input"
 }
 
-# Waits up to 10 seconds for the running program to end, then kills it; gives its exit status.
+# Waits up to $patience steps for the running program to end, then kills it; gives its exit
+# status.
 wait_for_end() {
   local tries=0
-  while kill -0 "$running" 2>/dev/null && [ $tries -lt 1000 ]; do
+  while kill -0 "$running" 2>/dev/null && [ $tries -lt $patience ]; do
     sleep 0.01
     tries=$((tries + 1))
   done
@@ -274,7 +280,7 @@ put_unreadable() {
 }
 
 # Sends SIGINT to the running program after SECONDS, and gives its exit status; fails when it had
-# ended before, or does not end within 10 seconds of the break.
+# ended before, or does not end within $patience steps of the break.
 break_after() {
   sleep "$1"
   if kill -0 "$running" 2>/dev/null; then kill -INT "$running"; else fail "the search ended first"; fi
@@ -311,14 +317,14 @@ expect_run_on_terminal() {
 # break_on_terminal SECONDS ARGUMENTS... runs the program as on_terminal does, sends it SIGINT
 # after SECONDS (break_after), and gives the exit status of `script`, which is the program's.
 break_on_terminal() {
-  local seconds=$1 terminal
+  local seconds=$1 terminal tries
   shift
   # As start_program does, with SIGINT at its default again for the background job.
   env --default-signal=INT script -q -e -c "stty -opost; exec $(printf '%q ' "$PROGRAM" "$@")" \
     terminal.log </dev/null >/dev/null &
   terminal=$!
   # The break goes to the program itself, the one child of `script`, once it has started.
-  for _ in {1..500}; do
+  for ((tries = 0; tries < patience; tries++)); do
     running=$(cat "/proc/$terminal/task/$terminal/children" 2>/dev/null)
     [ -n "$running" ] && [ "$(readlink "/proc/${running%% *}/exe")" = "$PROGRAM" ] && break
     sleep 0.01
@@ -377,10 +383,10 @@ expect_run_past_file_size_limit() {
   check_ending "past the file-size limit" "$status" $? "$expected"
 }
 
-# Waits up to 10 seconds until FILE holds at least SIZE bytes.
+# Waits up to $patience steps until FILE holds at least SIZE bytes.
 wait_for_bytes() {
   local tries=0
-  while [ "$(stat -c %s "$1" 2>/dev/null || echo 0)" -lt "$2" ] && [ $tries -lt 1000 ]; do
+  while [ "$(stat -c %s "$1" 2>/dev/null || echo 0)" -lt "$2" ] && [ $tries -lt $patience ]; do
     sleep 0.01
     tries=$((tries + 1))
   done
@@ -402,7 +408,7 @@ break_and_expect_in_fifo() {
   wait_until_asleep
   kill -INT "$running"
   bytes_of "$expected" >held.expected
-  timeout 10 head -c $((filled + $(wc -c <held.expected))) <&3 >fifo.actual
+  timeout $((patience / 100)) head -c $((filled + $(wc -c <held.expected))) <&3 >fifo.actual
   wait_for_end
   check_ending "after the break" 255 $? ''
   { head -c "$filled" /dev/zero; cat held.expected; } >fifo.expected
