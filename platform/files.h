@@ -152,6 +152,7 @@ class StandardOutput final : public Output {
   // after what is buffered, so that the line does not stay behind the program. 0 when none
   // stands.
   void blank_at_break(std::size_t bytes);
+  // As long as the longest line that LineText (platform/line_text.h) builds.
   static constexpr std::size_t kMostBlankedBytes = 160;
 
  private:
