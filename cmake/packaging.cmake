@@ -51,7 +51,7 @@ kelvo_write_if_changed(${kelvo_changelog} "${changelog_text}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG)
 
 if(WIN32)
-  # The .zip: the programs, the README, the licence and the changelog in one folder, the manual
+  # The .zip: the programs, its README, the licence and the changelog in one folder, the manual
   # pages as text in manuals/ (Windows has no man), the example files in examples/.
   find_program(KELVO_GROFF groff REQUIRED)
   set(kelvo_manual_texts)
@@ -67,7 +67,15 @@ if(WIN32)
   endforeach()
   add_custom_target(kelvo_manuals ALL DEPENDS ${kelvo_manual_texts})
   install(FILES ${kelvo_manual_texts} DESTINATION manuals)
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+  # The README of the .zip is its own, for the command prompt and the folder's paths; its lines end
+  # in CR LF so that Notepad shows them.
+  file(READ ${PROJECT_SOURCE_DIR}/cmake/windows_readme.txt readme_text)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                                         ${PROJECT_SOURCE_DIR}/cmake/windows_readme.txt)
+  string(CONFIGURE "${readme_text}" readme_text @ONLY)
+  string(REPLACE "\n" "\r\n" readme_text "${readme_text}")
+  kelvo_write_if_changed(${PROJECT_BINARY_DIR}/README.txt "${readme_text}")
+  install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
   install(FILES ${kelvo_changelog} DESTINATION . RENAME CHANGELOG.txt)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION examples)
 else()
@@ -90,6 +98,8 @@ else()
   # Where a Debian system looks for a package's licence.
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR}
           RENAME copyright)
+  # The example files, which the README's first commands use, beside the changelog.
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 endif()
 
 # The programs' names, one a line, for the package checks in CI. Each program has its man page.

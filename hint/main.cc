@@ -43,17 +43,23 @@ int main(int argc, char** argv) {
   if (read != ClueReadOutcome::kRead) exit_with_message(clue_read_opening(read), puzzle_name);
   puzzle_file.close();
 
-  // 4. Search, then look for changes, answering a keyboard break between runs; on a terminal
+  // 4. No cells: nothing to grade. The refusal ends like the others.
+  if (puzzle.rows == 0 || puzzle.columns == 0) {
+    write_empty_puzzle_message(out, puzzle_name);
+    platform::exit_process(kExitFailure);
+  }
+
+  // 5. Search, then look for changes, answering a keyboard break between runs; on a terminal
   //    long work shows how far it has come, and the line is blanked out again at the end.
   g_search.start(puzzle);
   hint::HintProgressLine progress_line;
   solve::run_paced(g_search, progress_line, out);
 
-  // 5. The listing with what is known of each cell, then the findings.
+  // 6. The listing with what is known of each cell, then the findings.
   const hint::Findings& findings = g_search.findings();
   hint::write_findings(puzzle, solve::check_clues(puzzle), findings, out);
 
-  // 6. Done: the status says whether the puzzle is fair, unless standard output failed.
+  // 7. Done: the status says whether the puzzle is fair, unless standard output failed.
   if (!out.flush()) platform::exit_process(kExitFailure);
   platform::exit_process(findings.grade == hint::Grade::kLineByLine ? kExitSuccess : kExitNotFair);
 }

@@ -76,17 +76,17 @@ bool write_findings(const Puzzle& puzzle, const solve::ClueCheck& check, const F
   return true;
 }
 
-bool HintProgressLine::show(const HintProgress& progress, Output& out) {
+bool HintProgressLine::show(const HintProgress& progress, std::uint64_t seconds, Output& out) {
   if (progress.trying_changes) {
     return line_.show_count("Trying changes: ", progress.changes_tried, progress.changes_total,
-                            out);
+                            seconds, out);
   }
   // The counts of guesses and conflicts stop at the largest 32-bit number, as they always have
   // on this line.
   solve::Progress search = progress.search;
   search.guesses = std::min<std::uint64_t>(search.guesses, 4294967295u);
   search.conflicts = std::min<std::uint64_t>(search.conflicts, 4294967295u);
-  return line_.show(search, out);
+  return line_.show(search, seconds, out);
 }
 
 }  // namespace kv::hint

@@ -19,12 +19,14 @@ namespace kv::hint {
 bool write_findings(const Puzzle& puzzle, const solve::ClueCheck& check, const Findings& findings,
                     Output& out);
 
-// The progress line on a terminal: kv_solve's line while the search runs, then the changes tried.
-// Each overwrites the one before, and erase() blanks it out before the findings are printed.
+// The progress line on a terminal: kv_solve's line while the search runs, then the changes tried,
+// each with the seconds since the work began. Each overwrites the one before, and erase() blanks
+// it out before the findings are printed.
 class HintProgressLine {
  public:
-  bool show(const HintProgress& progress, Output& out);
+  bool show(const HintProgress& progress, std::uint64_t seconds, Output& out);
   bool erase(Output& out) { return line_.erase(out); }
+  std::size_t shown_bytes() const { return line_.shown_bytes(); }
 
  private:
   solve::ProgressLine line_;

@@ -75,7 +75,19 @@ void OutputBuffer::write_out_for_break(std::intptr_t file) const {
 }
 
 void write_out_for_break() {
-  standard_output().buffer_.write_out_for_break(host::standard_output_handle());
+  StandardOutput& out = standard_output();
+  out.buffer_.write_out_for_break(host::standard_output_handle());
+  if (out.blanked_at_break_ > 0 && !out.buffer_.failed()) {
+    static constexpr auto kBlanks = [] {
+      std::array<std::uint8_t, StandardOutput::kMostBlankedBytes + 1> blanks{};
+      blanks.fill(' ');
+      blanks.back() = '\r';
+      return blanks;
+    }();
+    const std::size_t bytes = std::min(out.blanked_at_break_, StandardOutput::kMostBlankedBytes);
+    write_all(host::standard_output_handle(), std::span(kBlanks).last(bytes + 1),
+              host::Wait::kNever);
+  }
   if (const OutputFile* file = g_file_being_written; file != nullptr) {
     file->buffer_.write_out_for_break(file->file_.native());
   }
@@ -211,6 +223,11 @@ bool StandardOutput::write(std::span<const std::uint8_t> bytes) {
 bool StandardOutput::flush() {
   BufferGuard guard;
   return buffer_.drain(host::standard_output_handle());
+}
+
+void StandardOutput::blank_at_break(std::size_t bytes) {
+  BufferGuard guard;
+  blanked_at_break_ = bytes;
 }
 
 // The room lies behind what is buffered, where a break never looks, so it is filled without the

@@ -147,12 +147,21 @@ class StandardOutput final : public Output {
   // Writes out what is buffered; false when this or any earlier write failed.
   bool flush();
 
+  // A line of `bytes` bytes (at most kMostBlankedBytes) stands on the terminal with the cursor at
+  // its start, rewritten in place: a keyboard break writes as many blanks and a carriage return
+  // after what is buffered, so that the line does not stay behind the program. 0 when none
+  // stands.
+  void blank_at_break(std::size_t bytes);
+  // As long as the longest line that LineText (platform/line_text.h) builds.
+  static constexpr std::size_t kMostBlankedBytes = 160;
+
  private:
   friend StandardOutput& standard_output();
   friend void write_out_for_break();
   StandardOutput() = default;
 
   OutputBuffer buffer_;
+  std::size_t blanked_at_break_ = 0;
 };
 
 StandardOutput& standard_output();

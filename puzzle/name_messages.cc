@@ -8,6 +8,11 @@ bool write_name_message(Output& out, std::string_view opening, const FileName& n
          (end == MessageEnd::kNoLineEnd || out.write(kLineEnd));
 }
 
+bool write_empty_puzzle_message(Output& out, const FileName& name) {
+  return out.write("Empty puzzle \"") && out.write(name.view()) &&
+         out.write_line("\": it has no cells.");
+}
+
 std::string_view clue_read_opening(ClueReadOutcome outcome) {
   switch (outcome) {
     case ClueReadOutcome::kRead:

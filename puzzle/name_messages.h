@@ -28,6 +28,11 @@ enum class MessageEnd : std::uint8_t {
 bool write_name_message(Output& out, std::string_view opening, const FileName& name,
                         MessageEnd end = MessageEnd::kLineEnd);
 
+// Empty puzzle "NAME": it has no cells. For a puzzle of width or height 0, which has nothing to
+// solve: a search would find its empty grid the one solution and call it fair. False when a write
+// failed.
+bool write_empty_puzzle_message(Output& out, const FileName& name);
+
 // The words in front of the name when the clues of a puzzle file were read with `outcome`: a size
 // or count beyond the limits is too large, a file that ends early cannot be read. Empty for a
 // file whose clues were read.

@@ -47,22 +47,28 @@ int main(int argc, char** argv) {
   if (read != ClueReadOutcome::kRead) exit_with_message(clue_read_opening(read), puzzle_name);
   puzzle_file.close();
 
-  // 6. Clues that cannot fit, or rows and columns that fill different counts of cells, are named
+  // 6. No cells: nothing to solve, and nothing written. The refusal ends like the others.
+  if (puzzle.rows == 0 || puzzle.columns == 0) {
+    write_empty_puzzle_message(out, puzzle_name);
+    platform::exit_process(kExitFailure);
+  }
+
+  // 7. Clues that cannot fit, or rows and columns that fill different counts of cells, are named
   //    first; the search then finds no solution at once.
   const solve::ClueCheck check = solve::check_clues(puzzle);
   solve::write_clue_check(puzzle, check, out);
 
-  // 7. Search, answering a keyboard break between runs; on a terminal a long search shows how far
+  // 8. Search, answering a keyboard break between runs; on a terminal a long search shows how far
   //    it has come, and the line is blanked out again before the verdict.
   g_solver.start(puzzle);
   solve::ProgressLine progress_line;
   solve::run_paced(g_solver, progress_line, out);
 
-  // 8. The verdict.
+  // 9. The verdict.
   const solve::Verdict verdict = g_solver.verdict();
   solve::write_verdict(verdict, out);
 
-  // 9. With a solution, write the file of solutions: the clue bytes, then the grids found. With
+  // 10. With a solution, write the file of solutions: the clue bytes, then the grids found. With
   //    none, an existing file stays as it was.
   if (verdict != solve::Verdict::kNoSolution) {
     platform::OutputFile solved_file;
@@ -71,7 +77,7 @@ int main(int argc, char** argv) {
     if (!solved_file.close() || !written) exit_with_message(kCantWrite, solved_name);
   }
 
-  // 10. Done: the status says whether the puzzle has exactly one solution, unless standard output
+  // 11. Done: the status says whether the puzzle has exactly one solution, unless standard output
   //     failed.
   if (!out.flush()) platform::exit_process(kExitFailure);
   const bool one_solution = verdict == solve::Verdict::kOneSolutionLineByLine ||

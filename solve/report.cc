@@ -67,18 +67,17 @@ bool write_solutions(const Puzzle& puzzle, std::span<const Grid> solutions, Outp
   return true;
 }
 
-bool ProgressLine::show(const Progress& progress, Output& out) {
+bool ProgressLine::show(const Progress& progress, std::uint64_t seconds, Output& out) {
   LineText line;
-  line << "Searching: " << std::uint64_t{progress.cells_settled} << " of "
-       << std::uint64_t{progress.cells_total} << " cells settled, " << progress.guesses
-       << " guesses, " << progress.conflicts << " conflicts";
+  line << "Searching: " << progress.conflicts << " conflicts, " << progress.guesses << " guesses, "
+       << seconds << " s";
   return show_over(line, shown_bytes_, out);
 }
 
 bool ProgressLine::show_count(std::string_view words, std::uint64_t count, std::uint64_t total,
-                              Output& out) {
+                              std::uint64_t seconds, Output& out) {
   LineText line;
-  line << words << count << " of " << total;
+  line << words << count << " of " << total << ", " << seconds << " s";
   return show_over(line, shown_bytes_, out);
 }
 

@@ -30,15 +30,20 @@ bool write_solutions(const Puzzle& puzzle, std::span<const Grid> solutions, Outp
 
 // The progress line of a long search on a terminal: written without a line end and with the
 // cursor put back at its start, so that each new one overwrites the last, and the verdict
-// overwrites the blanks that erase() leaves.
+// overwrites the blanks that erase() leaves. It shows only counts that never go back, the work
+// done and the whole seconds since the work began (Searching: 4321 conflicts, 98765 guesses,
+// 12 s), so that a watcher can tell that it goes on and how fast.
 class ProgressLine {
  public:
-  bool show(const Progress& progress, Output& out);
+  bool show(const Progress& progress, std::uint64_t seconds, Output& out);
   // A line of another stage of a long run in the same place: `words`, then `count` of `total`
-  // (Trying changes: 3 of 10).
-  bool show_count(std::string_view words, std::uint64_t count, std::uint64_t total, Output& out);
+  // and the seconds (Trying changes: 3 of 10, 12 s).
+  bool show_count(std::string_view words, std::uint64_t count, std::uint64_t total,
+                  std::uint64_t seconds, Output& out);
   // Blanks the line out; does nothing when none was shown.
   bool erase(Output& out);
+  // How many bytes of blanks cover every line shown since the last erase(); 0 when none was.
+  std::size_t shown_bytes() const { return shown_bytes_; }
 
  private:
   std::size_t shown_bytes_ = 0;  // the longest line shown so far, which blanks must cover

@@ -21,21 +21,26 @@ inline constexpr std::uint64_t kProgressIntervalMs = 250;
 
 // Runs a started `search` (the solver, or kv_hint's search over it) to its end in runs of
 // kWorkPerRun, answering a keyboard break between runs. On a terminal, long work shows how far it
-// has come on `progress_line`, which is blanked out again at the end. For the programs' mains:
-// it reaches the host through the platform, which only the programs link.
+// has come on `progress_line`, with the seconds since it began, and the line is blanked out again
+// at the end; a break meanwhile blanks it out too (StandardOutput::blank_at_break in
+// platform/files.h). For the programs' mains: it reaches the host through the platform, which
+// only the programs link.
 template <typename Search, typename ProgressLine>
 void run_paced(Search& search, ProgressLine& progress_line, platform::StandardOutput& out) {
   const bool show_progress = platform::standard_output_is_terminal();
-  std::uint64_t next_progress_ms = platform::monotonic_milliseconds() + kProgressDelayMs;
+  const std::uint64_t started_ms = platform::monotonic_milliseconds();
+  std::uint64_t next_progress_ms = started_ms + kProgressDelayMs;
   while (search.run(kWorkPerRun) == SearchState::kSearching) {
     platform::answer_pending_break();
     if (!show_progress) continue;
     const std::uint64_t now_ms = platform::monotonic_milliseconds();
     if (now_ms < next_progress_ms) continue;
-    progress_line.show(search.progress(), out);
+    progress_line.show(search.progress(), (now_ms - started_ms) / 1000, out);
+    out.blank_at_break(progress_line.shown_bytes());
     next_progress_ms = now_ms + kProgressIntervalMs;
   }
   progress_line.erase(out);
+  out.blank_at_break(0);
 }
 
 }  // namespace kv::solve

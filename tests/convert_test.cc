@@ -529,7 +529,10 @@ TEST(RoundTripTest, RandomPicturesThroughEveryPictureKindAndThePuzzleFile) {
 class RenderedSheet {
  public:
   explicit RenderedSheet(const Document& document) {
-    const std::string base = ::testing::TempDir() + "kv_convert_sheet";
+    // In the working directory, the build's own folder (CTest runs the tests there): in the
+    // shared temporary folder the same name would belong to whoever ran the tests first, and
+    // another user's run could not write it.
+    const std::string base = "kv_convert_sheet";
     {
       std::ofstream svg(base + ".svg", std::ios::binary);
       MemoryOutput out;

@@ -515,22 +515,23 @@ TEST(HintProgressLine, ChangesCoverTheSearchLineAndErasingBlanksIt) {
                      .cells_total = 1760,
                      .guesses = std::uint64_t{5} << 32,
                      .conflicts = 4321};
-  EXPECT_TRUE(line.show(progress, out));
-  const std::string search_line =
-      "Searching: 12 of 1760 cells settled, 4294967295 guesses, 4321 conflicts";
+  EXPECT_TRUE(line.show(progress, 7, out));
+  const std::string search_line = "Searching: 4321 conflicts, 4294967295 guesses, 7 s";
   EXPECT_EQ(out.bytes(), search_line + "\r");
 
   progress.trying_changes = true;
   progress.changes_tried = 3;
   progress.changes_total = 250;
-  EXPECT_TRUE(line.show(progress, out));
-  const std::string changes_line = "Trying changes: 3 of 250";
+  EXPECT_TRUE(line.show(progress, 9, out));
+  const std::string changes_line = "Trying changes: 3 of 250, 9 s";
   const std::string covered =
       changes_line + std::string(search_line.size() - changes_line.size(), ' ') + "\r";
   EXPECT_EQ(out.bytes(), search_line + "\r" + covered);
 
+  EXPECT_EQ(line.shown_bytes(), search_line.size());
   EXPECT_TRUE(line.erase(out));
   EXPECT_TRUE(line.erase(out));
+  EXPECT_EQ(line.shown_bytes(), 0u);
   EXPECT_EQ(out.bytes(),
             search_line + "\r" + covered + std::string(search_line.size(), ' ') + "\r");
 }

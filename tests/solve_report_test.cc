@@ -18,16 +18,16 @@ TEST(ProgressLine, EachLineCoversTheLongestBeforeAndErasingBlanksIt) {
 
   Progress progress{
       .cells_settled = 1234, .cells_total = 1760, .guesses = 98765, .conflicts = 4321};
-  EXPECT_TRUE(line.show(progress, out));
-  const std::string first =
-      "Searching: 1234 of 1760 cells settled, 98765 guesses, 4321 conflicts\r";
+  EXPECT_TRUE(line.show(progress, 12, out));
+  const std::string first = "Searching: 4321 conflicts, 98765 guesses, 12 s\r";
   EXPECT_EQ(out.bytes(), first);
 
   progress = {.cells_settled = 7, .cells_total = 1760, .guesses = 0, .conflicts = 0};
-  EXPECT_TRUE(line.show(progress, out));
-  const std::string second = "Searching: 7 of 1760 cells settled, 0 guesses, 0 conflicts";
+  EXPECT_TRUE(line.show(progress, 0, out));
+  const std::string second = "Searching: 0 conflicts, 0 guesses, 0 s";
   const std::string padded = second + std::string(first.size() - 1 - second.size(), ' ') + "\r";
   EXPECT_EQ(out.bytes(), first + padded);
+  EXPECT_EQ(line.shown_bytes(), first.size() - 1);  // what a break must blank out
 
   EXPECT_TRUE(line.erase(out));
   EXPECT_EQ(out.bytes(), first + padded + std::string(first.size() - 1, ' ') + "\r");

@@ -55,8 +55,10 @@ check 1   'p'                      'p=\x02\x02\x02\x01\x01\x01\x01\x01\x01\x01\x
   "[2x2]\r\n$W$W 1\xa51\r\n$W$W 1\r\n 1 1\r\n\r\nRow 1 does not fit.\r\nNo solution.\r\n"
 check 1   'p'                      'p=\x02\x02\x01\x01\x01\x01\x01\x02\x01\x02' \
   "[2x2]\r\n$W$W 1\r\n$W$W 1\r\n 2 2\r\n\r\nRows fill 2 cells, columns 4.\r\nNo solution.\r\n"
-# No cells at all: fair.
-check 0   'p'                      'p=\x00\x00'                "[0x0]\r\n\r\nLine by line: 0 of 0 cells.\r\nGrade: line by line.\r\n"
+# No cells (no columns, no rows, or neither): refused as empty, not graded.
+for empty in '\x00\x00' '\x02\x00\x01\x00\x00' '\x00\x01\x01\x01'; do
+  check 255 'p'                    "p=$empty"                  'Empty puzzle "p": it has no cells.\r\n'
+done
 # 5 x 5, a 1 in every row and column but the second: no change of one cell makes it fair, but
 # some pairs do.
 pairs='\x05\x05\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x00\x02\x01\x01\x01\x01\x01\x01'
@@ -98,7 +100,8 @@ if on_windows; then break_after 5; else break_after 1.5; fi
 check_ending "break during the search" 255 $? ''
 
 # On a terminal (a pseudo-terminal that `script` makes, with no translation of line ends): no
-# progress line for short work; progress lines, each ending in CR, for a long search broken off.
+# progress line for short work; for a long search broken off, progress lines of the conflicts, the
+# guesses and the seconds, each ending in CR, and blanks over the last.
 if terminals_here; then
   begin_case 0
   put p "$worked"
@@ -110,7 +113,7 @@ if terminals_here; then
   status=$?
   [ "$status" -eq 255 ] || fail "break on a terminal: exit status $status, expected 255"
   shown_on_terminal
-  PATTERN='\A(Searching: [^\r\n]+\r)+\z' perl -0777 -ne 'exit !/$ENV{PATTERN}/' shown ||
+  PATTERN='\A(Searching: \d+ conflicts, \d+ guesses, \d+ s *\r)+ +\r\z' perl -0777 -ne 'exit !/$ENV{PATTERN}/' shown ||
     fail "break on a terminal: shown $(od -c shown | head -n 20)"
 fi
 

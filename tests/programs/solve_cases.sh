@@ -97,13 +97,13 @@ expect_no_file s
 # 3 x 1 puzzle whose row is "0 2 0" and whose first column is "0".
 check 0   'p s'                        'p=\x03\x01\x03\x00\x02\x00\x01\x00\x01\x01\x01\x01' "$one_line"
 expect_file s '\x03\x01\x03\x00\x02\x00\x01\x00\x01\x01\x01\x01\x60'
-# No cells: the empty grid is the one solution when every clue is 0, and it has no bytes.
-check 0   'p s'                        'p=\x00\x00'                   "$one_line"
-expect_file s '\x00\x00'
-check 0   'p s'                        'p=\x02\x00\x01\x00\x00'       "$one_line"
-expect_file s '\x02\x00\x01\x00\x00'
-check 0   'p s'                        'p=\x00\x02\x00\x02\x00\x00'   "$one_line"
-expect_file s '\x00\x02\x00\x02\x00\x00'
+# No cells (no columns, no rows, or neither; every clue 0, or one that could not fit): refused as
+# empty, whatever the clues, and an existing file of solutions stays as it was.
+for empty in '\x00\x00' '\x02\x00\x01\x00\x00' '\x00\x02\x00\x02\x00\x00' '\x00\x01\x01\x01' \
+  '\x01\x00\x02\x00\x01'; do
+  check 255 'p s'                      "p=$empty s=kept"              'Empty puzzle "p": it has no cells.\r\n'
+  expect_file s 'kept'
+done
 
 # ---- The clue check: lines that cannot fit, cell counts that differ ----
 # 2 x 2: row 1 "1 1" needs 3 cells.
@@ -114,9 +114,6 @@ expect_file s 'kept'
 check 1   'p s'                        'p=\x03\x02\x01\x01\x02\x02\x02\x02\x01\x01\x01\x00\x01\x03' \
   "Row 2 does not fit.\r\nColumn 1 does not fit.\r\nColumn 3 does not fit.\r\n$none"
 expect_no_file s
-# No cells but a clue: a row of a 0 x 1 puzzle, a column of a 1 x 0 one.
-check 1   'p s'                        'p=\x00\x01\x01\x01'           "Row 1 does not fit.\r\n$none"
-check 1   'p s'                        'p=\x01\x00\x02\x00\x01'       "Column 1 does not fit.\r\n$none"
 # 2 x 2: the rows fill 2 cells, the columns 4.
 check 1   'p s'                        'p=\x02\x02\x01\x01\x01\x01\x01\x02\x01\x02 s=kept' \
   "Rows fill 2 cells, columns 4.\r\n$none"
@@ -158,9 +155,9 @@ check_ending "break during the search" 255 $? ''
 expect_file s 'kept'
 
 # On a terminal (a pseudo-terminal that `script` makes, with no translation of line ends): no
-# progress line for a short search; after about a second progress lines, each ending in CR, then
-# blanks over the line before the verdict.
-progress_lines='(Searching: [^\r\n]+\r)+'
+# progress line for a short search; after about a second progress lines of the conflicts, the
+# guesses and the seconds, each ending in CR, then blanks over the line before the verdict.
+progress_lines='(Searching: \d+ conflicts, \d+ guesses, \d+ s *\r)+'
 if terminals_here; then
   begin_case 0
   put p "$worked"
@@ -186,7 +183,7 @@ if terminals_here; then
   PATTERN=$pattern perl -0777 -ne 'exit !/$ENV{PATTERN}/' shown ||
     fail "long search on a terminal, $took_ms ms: shown $(od -c shown | head -n 20)"
 
-  # Broken off after 2.5 seconds: progress lines were shown, and the break leaves them there.
+  # Broken off after 2.5 seconds: progress lines were shown, and the break blanks out the last.
   begin_case 0
   put p "$very_long"
   put s 'kept'
@@ -194,7 +191,7 @@ if terminals_here; then
   status=$?
   [ "$status" -eq 255 ] || fail "break on a terminal: exit status $status, expected 255"
   shown_on_terminal
-  PATTERN="\\A$progress_lines\\z" perl -0777 -ne 'exit !/$ENV{PATTERN}/' shown ||
+  PATTERN="\\A$progress_lines +\\r\\z" perl -0777 -ne 'exit !/$ENV{PATTERN}/' shown ||
     fail "break on a terminal: shown $(od -c shown | head -n 20)"
   expect_file s 'kept'
 fi
