@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   }
   from_file.close();
 
-  // 7. A picture, and the sheet of answers, need a grid to draw.
+  // 7. A picture, and the sheet of the answer, need a grid to draw.
   if (is_picture(*to_kind) && !g_document.has_picture()) exit_with_message(kNoPictureIn, from_name);
   if (*to_kind == FileKind::kAnswerSheet && !g_document.has_picture()) {
     exit_with_message(kNoAnswerIn, from_name);

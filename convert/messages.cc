@@ -28,8 +28,9 @@ bool write_read_failure(Output& out, const ReadResult& result, const FileName& n
 }
 
 std::string_view same_name_opening(const CommandTail& tail) {
-  // The first two words, each by its length and a 64-bit FNV-1a hash of its bytes: no room holds
-  // a word of any length, and two different words of one length with one hash do not occur.
+  // The first two words, each by its length and a 64-bit FNV-1a hash of its bytes, since a word
+  // may be of any length: two different words of one length and one hash are taken as one, which
+  // is as good as never wrong.
   struct Word {
     std::size_t length = 0;
     std::uint64_t hash = 0xcbf29ce484222325u;

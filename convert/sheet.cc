@@ -20,8 +20,6 @@ constexpr long kMargin = 1000;
 constexpr long kAnswerGap = 1600;
 // The heading above the clues: two lines of text and the room below them.
 constexpr long kHeadingHeight = 1500;
-constexpr long kFirstBaseline = kMargin + 550;
-constexpr long kSecondBaseline = kMargin + 1100;
 constexpr long kTitleSize = 550;
 constexpr long kSmallSize = 380;
 // Room for the title and the author, in the units of convert/svg_text.h: the most that the page
@@ -87,24 +85,25 @@ void open_heading_text(TextWriter& svg, long x, long baseline, long size, std::s
 
 // The title and author on the left, the size (and on the sheet of the answer, the word Answer) on
 // the right.
-void draw_heading(TextWriter& svg, const Document& document, SheetContent content) {
+void draw_heading(TextWriter& svg, const Document& document, SheetContent content,
+                  const SheetGeometry& layout) {
   svg << "<g font-family=\"" << kFontFamily << "\" fill=\"#000\">\n";
   if (!document.title.empty()) {
-    open_heading_text(svg, kMargin, kFirstBaseline, kTitleSize, "start");
+    open_heading_text(svg, kMargin, layout.title_baseline, kTitleSize, "start");
     write_svg_text(svg, document.title.view(), kTitleRoom);
     svg << "</text>\n";
   }
   if (!document.author.empty()) {
-    open_heading_text(svg, kMargin, kSecondBaseline, kSmallSize, "start");
+    open_heading_text(svg, kMargin, layout.author_baseline, kSmallSize, "start");
     svg << "by ";
     write_svg_text(svg, document.author.view(), kAuthorRoom);
     svg << "</text>\n";
   }
-  open_heading_text(svg, kPageWidth - kMargin, kFirstBaseline, kSmallSize * 6 / 5, "end");
+  open_heading_text(svg, kPageWidth - kMargin, layout.title_baseline, kSmallSize * 6 / 5, "end");
   svg << static_cast<int>(document.puzzle.columns) << " x "
       << static_cast<int>(document.puzzle.rows) << "</text>\n";
   if (content == SheetContent::kAnswer) {
-    open_heading_text(svg, kPageWidth - kMargin, kSecondBaseline, kSmallSize, "end");
+    open_heading_text(svg, kPageWidth - kMargin, layout.author_baseline, kSmallSize, "end");
     svg << "Answer</text>\n";
   }
   svg << "</g>\n";
@@ -137,6 +136,8 @@ SheetGeometry sheet_geometry(const Document& document, SheetContent content) {
   const bool with_answer = content == SheetContent::kPuzzleAndAnswer && document.has_picture() &&
                            puzzle.columns > 0 && puzzle.rows > 0;
   SheetGeometry sheet;
+  sheet.title_baseline = kMargin + 550;
+  sheet.author_baseline = kMargin + 1100;
   for (std::size_t r = 0; r < puzzle.rows; ++r) {
     sheet.row_slots = std::max<long>(sheet.row_slots, puzzle.row_clues[r].count);
   }
@@ -173,7 +174,7 @@ bool write_sheet(const Document& document, SheetContent content, Output& out) {
       << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"210mm\" height=\"297mm\" "
       << "viewBox=\"0 0 " << kPageWidth << ' ' << kPageHeight << "\">\n"
       << "<rect width=\"" << kPageWidth << "\" height=\"" << kPageHeight << "\" fill=\"#fff\"/>\n";
-  draw_heading(svg, document, content);
+  draw_heading(svg, document, content, layout);
   svg << "<g font-family=\"" << kFontFamily << "\" font-size=\"" << (cell * 55 / 100)
       << "\" text-anchor=\"middle\" fill=\"#000\">\n";
   for (std::size_t r = 0; r < puzzle.rows; ++r) {

@@ -38,10 +38,12 @@ bool write_sheet(const Document& document, SheetContent content, Output& out);
 // Where the sheet of a document draws its parts, in hundredths of a millimetre from the page's top
 // left corner; the fields of the answer below the puzzle are 0 when the sheet has none.
 struct SheetGeometry {
-  long cell = 0;        // the side of a cell of the puzzle and of a clue number's place
-  long clues_left = 0;  // the left edge of the row clues
-  long clues_top = 0;   // the top edge of the column clues
-  long grid_left = 0;   // the grid's top left corner
+  long title_baseline = 0;   // the heading's first line: the title, and the size on the right
+  long author_baseline = 0;  // its second line: the author, and the word Answer on the right
+  long cell = 0;             // the side of a cell of the puzzle and of a clue number's place
+  long clues_left = 0;       // the left edge of the row clues
+  long clues_top = 0;        // the top edge of the column clues
+  long grid_left = 0;        // the grid's top left corner
   long grid_top = 0;
   long row_slots = 0;     // places for clue numbers left of each row, at least 1
   long column_slots = 0;  // and above each column

@@ -713,16 +713,24 @@ TEST(SheetTest, TheHeadingShowsTheTitleTheAuthorAndTheSize) {
   EXPECT_EQ(picture_svg.find("by "), std::string::npos);
 
   if (!renderer_installed()) GTEST_SKIP() << "rsvg-convert is not installed";
+  // The left and right halves of the heading's two lines: the title, the size; the author, and
+  // on the answer's sheet the word Answer.
   const SheetGeometry at = sheet_geometry(*read.document, SheetContent::kPuzzle);
   const long half = kPageWidth / 2;
+  const auto heading = [&](const RenderedSheet& sheet) {
+    std::string ink;
+    for (const long baseline : {at.title_baseline, at.author_baseline}) {
+      for (const long left : {0l, half})
+        ink += sheet.has_ink_in(left, baseline - 250, half, 250) ? '#' : '.';
+    }
+    return ink;
+  };
   const RenderedSheet with_title(*read.document, SheetContent::kPuzzle);
   ASSERT_TRUE(with_title.rendered());
-  EXPECT_TRUE(with_title.has_ink_in(0, 0, half, at.clues_top));     // title and author
-  EXPECT_TRUE(with_title.has_ink_in(half, 0, half, at.clues_top));  // size
-  const RenderedSheet without(picture_document(kWorkedPicture), SheetContent::kPuzzle);
+  EXPECT_EQ(heading(with_title), "###.");
+  const RenderedSheet without(picture_document(kWorkedPicture), SheetContent::kAnswer);
   ASSERT_TRUE(without.rendered());
-  EXPECT_FALSE(without.has_ink_in(0, 0, half, at.clues_top));
-  EXPECT_TRUE(without.has_ink_in(half, 0, half, at.clues_top));
+  EXPECT_EQ(heading(without), ".#.#");
 }
 
 // The largest puzzle still fits the page, its answer too.
