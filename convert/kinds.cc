@@ -7,12 +7,15 @@
 namespace kv::convert {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, FileKind>, 6> kEndings = {{
+// The longer of two endings that one name may both end with comes first.
+constexpr std::array<std::pair<std::string_view, FileKind>, 8> kEndings = {{
     {".anl", FileKind::kPuzzleFile},
     {".non", FileKind::kCommunityText},
     {".txt", FileKind::kPictureText},
     {".pbm", FileKind::kBitmap},
     {".png", FileKind::kPng},
+    {".puzzle.svg", FileKind::kPuzzleSheet},
+    {".answer.svg", FileKind::kAnswerSheet},
     {".svg", FileKind::kSheet},
 }};
 

@@ -15,14 +15,24 @@ enum class FileKind : std::uint8_t {
   kPictureText,    // .txt, one line of cells per row
   kBitmap,         // .pbm, netpbm
   kPng,            // .png
-  kSheet,          // .svg, the printable puzzle; written only
+  // The printable sheets, written only. The ending of the name chooses what the page shows.
+  kSheet,        // .svg, the puzzle, and its answer below it when the file holds one
+  kPuzzleSheet,  // .puzzle.svg, the puzzle alone
+  kAnswerSheet,  // .answer.svg, the answer alone
 };
 
-// The kind of file `name` names by its ending; nothing for any other ending.
+// The kind of file `name` names by its ending, the longest that fits; nothing for any other
+// ending.
 std::optional<FileKind> kind_of(const FileName& name);
 
-// Whether a file of this kind can be read: every kind but the sheet.
-constexpr bool is_readable(FileKind kind) { return kind != FileKind::kSheet; }
+// Whether a file of this kind is a printable sheet.
+constexpr bool is_sheet(FileKind kind) {
+  return kind == FileKind::kSheet || kind == FileKind::kPuzzleSheet ||
+         kind == FileKind::kAnswerSheet;
+}
+
+// Whether a file of this kind can be read: every kind but the sheets.
+constexpr bool is_readable(FileKind kind) { return !is_sheet(kind); }
 
 // Whether a file of this kind is a picture, which holds cells and no clues.
 constexpr bool is_picture(FileKind kind) {

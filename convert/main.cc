@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
 
   // 1. The names: FROM and TO, both needed.
   std::array<FileName, 2> names;
-  take_names(platform::command_tail(argc, argv), names);
+  const CommandTail tail = platform::command_tail(argc, argv);
+  take_names(tail, names);
   const FileName& from_name = names[0];
   const FileName& to_name = names[1];
   if (to_name.empty()) {
@@ -32,8 +33,8 @@ int main(int argc, char** argv) {
     platform::exit_process(kExitFailure);
   }
 
-  // 2. One name for both files: FROM would be lost. Refused silently, nothing opened.
-  if (from_name == to_name) platform::exit_process(kExitFailure);
+  // 2. One name for both files: FROM would be lost. Refused before anything is opened.
+  if (from_name == to_name) exit_with_message(same_name_opening(tail), to_name);
 
   // 3. The kinds of the two files, by their names' endings, before anything is opened.
   const std::optional<FileKind> from_kind = kind_of(from_name);
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
   if (!from_file.open(from_name)) exit_with_message(kNoFile, from_name);
 
   // 5. Two names for one file (a link, another spelling of the path): refused like one name.
-  if (platform::names_same_file(from_name, to_name)) platform::exit_process(kExitFailure);
+  if (platform::names_same_file(from_name, to_name)) exit_with_message(kSameFile, to_name);
 
   // 6. Read FROM whole before TO is touched.
   const ReadResult read = read_document(*from_kind, from_file, g_document);
@@ -56,8 +57,11 @@ int main(int argc, char** argv) {
   }
   from_file.close();
 
-  // 7. A picture needs a grid to draw.
+  // 7. A picture, and the sheet of the answer, need a grid to draw.
   if (is_picture(*to_kind) && !g_document.has_picture()) exit_with_message(kNoPictureIn, from_name);
+  if (*to_kind == FileKind::kAnswerSheet && !g_document.has_picture()) {
+    exit_with_message(kNoAnswerIn, from_name);
+  }
 
   // 8. Write TO beside the file of that name and put it in its place once it is whole; a failure
   //    leaves an existing TO as it was.

@@ -83,7 +83,7 @@ void take_picture(const Grid& grid, std::uint8_t columns, std::uint8_t rows, Doc
 ReadResult read_picture_text(Input& file, Document& document) {
   Grid grid;
   std::size_t line = 1;      // the line being read, from 1
-  std::size_t column = 0;    // cells so far on it
+  std::size_t column = 0;    // cells so far on it: the character being read is the next one
   std::size_t width = 0;     // the widest row
   std::size_t last_row = 0;  // rows up to the last line with a cell
   std::array<std::uint8_t, kLongestCharacter> pending{};
@@ -100,7 +100,7 @@ ReadResult read_picture_text(Input& file, Document& document) {
       if (file.read(rest[0]) != ReadStatus::kByte || file.read(rest[1]) != ReadStatus::kByte ||
           rest[0] != 0xBB || rest[1] != 0xBF) {
         return file.status() == ReadStatus::kError ? read_failure(ReadOutcome::kCantRead)
-                                                   : read_failure(ReadOutcome::kCantRead, 1);
+                                                   : read_failure(ReadOutcome::kCantRead, 1, 1);
       }
       at_start = false;
       continue;
@@ -113,7 +113,7 @@ ReadResult read_picture_text(Input& file, Document& document) {
         const ReadStatus after = file.read(next);
         if (after == ReadStatus::kError) return read_failure(ReadOutcome::kCantRead);
         if (after == ReadStatus::kByte && next != '\n') {
-          return read_failure(ReadOutcome::kCantRead, line);
+          return read_failure(ReadOutcome::kCantRead, line, column + 1);
         }
       }
       ++line;
@@ -132,7 +132,7 @@ ReadResult read_picture_text(Input& file, Document& document) {
     }
     if (match == nullptr) {
       if (may_grow) continue;
-      return read_failure(ReadOutcome::kCantRead, line);
+      return read_failure(ReadOutcome::kCantRead, line, column + 1);
     }
     pending_size = 0;
     if (line > kMaxRows || column == kMaxColumns) return read_failure(ReadOutcome::kTooLarge, line);
@@ -140,8 +140,9 @@ ReadResult read_picture_text(Input& file, Document& document) {
     width = std::max(width, column);
     last_row = line;
   }
-  if (pending_size > 0) return read_failure(ReadOutcome::kCantRead, line);
-  if (last_row == 0) return read_failure(ReadOutcome::kCantRead, 1);
+  if (pending_size > 0) return read_failure(ReadOutcome::kCantRead, line, column + 1);
+  // No cell at all: the first one was looked for at the start.
+  if (last_row == 0) return read_failure(ReadOutcome::kCantRead, 1, 1);
   take_picture(grid, static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(last_row),
                document);
   return kReadWhole;
@@ -191,6 +192,8 @@ ReadResult read_bitmap(Input& file, Document& document) {
 }
 
 ReadResult read_document(FileKind kind, Input& file, Document& document) {
+  document.title = {};
+  document.author = {};
   switch (kind) {
     case FileKind::kPuzzleFile:
       return read_puzzle_file(file, document);
@@ -203,6 +206,8 @@ ReadResult read_document(FileKind kind, Input& file, Document& document) {
     case FileKind::kPng:
       return read_png(file, document);
     case FileKind::kSheet:
+    case FileKind::kPuzzleSheet:
+    case FileKind::kAnswerSheet:
       break;
   }
   return read_failure(ReadOutcome::kCantRead);

@@ -88,7 +88,11 @@ bool write_document(FileKind kind, const Document& document, Output& out) {
     case FileKind::kPng:
       return write_png(document, out);
     case FileKind::kSheet:
-      return write_sheet(document, out);
+      return write_sheet(document, SheetContent::kPuzzleAndAnswer, out);
+    case FileKind::kPuzzleSheet:
+      return write_sheet(document, SheetContent::kPuzzle, out);
+    case FileKind::kAnswerSheet:
+      return write_sheet(document, SheetContent::kAnswer, out);
   }
   return false;
 }

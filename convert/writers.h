@@ -3,6 +3,8 @@
 #ifndef KELVO_CONVERT_WRITERS_H_
 #define KELVO_CONVERT_WRITERS_H_
 
+#include <cstdint>
+
 #include "convert/document.h"
 #include "convert/kinds.h"
 #include "platform/stream.h"
@@ -23,16 +25,25 @@ bool write_bitmap(const Document& document, Output& out);
 // .png: black and white blocks of kPngCellPixels a cell.
 bool write_png(const Document& document, Output& out);
 
-// .svg: the printable puzzle, and its answer apart when the document has a grid.
-bool write_sheet(const Document& document, Output& out);
+// What a printable sheet shows below its heading (the title, the author and the size).
+enum class SheetContent : std::uint8_t {
+  kPuzzleAndAnswer,  // the puzzle, and below it the answer at half the size when there is a grid
+  kPuzzle,           // the puzzle alone
+  kAnswer,           // the puzzle with the first grid's cells filled in; the document has one
+};
+
+// .svg: the printable sheet.
+bool write_sheet(const Document& document, SheetContent content, Output& out);
 
 // Where the sheet of a document draws its parts, in hundredths of a millimetre from the page's top
-// left corner; the answer's fields are 0 without a picture.
+// left corner; the fields of the answer below the puzzle are 0 when the sheet has none.
 struct SheetGeometry {
-  long cell = 0;        // the side of a cell of the puzzle and of a clue number's place
-  long clues_left = 0;  // the left edge of the row clues
-  long clues_top = 0;   // the top edge of the column clues
-  long grid_left = 0;   // the grid's top left corner
+  long title_baseline = 0;   // the heading's first line: the title, and the size on the right
+  long author_baseline = 0;  // its second line: the author, and the word Answer on the right
+  long cell = 0;             // the side of a cell of the puzzle and of a clue number's place
+  long clues_left = 0;       // the left edge of the row clues
+  long clues_top = 0;        // the top edge of the column clues
+  long grid_left = 0;        // the grid's top left corner
   long grid_top = 0;
   long row_slots = 0;     // places for clue numbers left of each row, at least 1
   long column_slots = 0;  // and above each column
@@ -41,7 +52,7 @@ struct SheetGeometry {
   long answer_top = 0;
   long cut_line = 0;  // the height of the dashed line between the two
 };
-SheetGeometry sheet_geometry(const Document& document);
+SheetGeometry sheet_geometry(const Document& document, SheetContent content);
 
 // Writes `document` as a file of `kind`.
 bool write_document(FileKind kind, const Document& document, Output& out);

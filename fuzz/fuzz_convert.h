@@ -6,6 +6,8 @@
 // - a read that fails behind the last byte gives that result too, or an unreadable file that
 //   names no line;
 // - a result that names a line names one of the file's lines, or the one right behind them;
+// - a read error that names a line names a column too, a character of that line or the place
+//   right behind it (a column counts characters, so at most the line's bytes and one);
 // - a document read is within the limits, and a picture's clues are the clues its grid makes;
 // - written in its own kind and read back, it is the same document: the same clue bytes and the
 //   same first grid, and for a puzzle file every grid.
@@ -37,6 +39,16 @@ inline std::string puzzle_file_bytes(const convert::Document& document) {
   return out.bytes();
 }
 
+// The bytes of line `number` of `bytes`, counted from 1, without its LF; 0 for a line beyond them.
+inline std::size_t bytes_on_line(std::string_view bytes, std::size_t number) {
+  for (std::size_t line = 1; line < number; ++line) {
+    const std::size_t end = bytes.find('\n');
+    if (end == std::string_view::npos) return 0;
+    bytes.remove_prefix(end + 1);
+  }
+  return std::min(bytes.find('\n'), bytes.size());
+}
+
 inline convert::ReadResult read_into(convert::FileKind kind, std::string_view bytes,
                                      ReadStatus last, std::size_t piece,
                                      convert::Document& document) {
@@ -64,6 +76,11 @@ inline void check_reader(convert::FileKind kind, const std::uint8_t* data, std::
     const std::size_t lines = line_ends + (!bytes.empty() && bytes.back() != '\n' ? 1 : 0);
     KV_FUZZ_CHECK(whole.line <= lines + 1);
   }
+  if (whole.outcome == ReadOutcome::kCantRead && whole.line != 0) {
+    KV_FUZZ_CHECK(whole.column != 0);
+    KV_FUZZ_CHECK(whole.column <= bytes_on_line(bytes, whole.line) + 1);
+  }
+  KV_FUZZ_CHECK(whole.column == 0 || whole.line != 0);
   if (whole.outcome != ReadOutcome::kRead) return;
 
   const Puzzle& puzzle = g_first.puzzle;

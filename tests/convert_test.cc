@@ -2,6 +2,7 @@
 // trips between the kinds, and the sheet as a renderer draws it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -13,6 +14,9 @@
 #include "convert/kinds.h"
 #include "convert/messages.h"
 #include "convert/readers.h"
+#include "convert/svg_text.h"
+#include "convert/text_lines.h"
+#include "convert/text_writer.h"
 #include "convert/writers.h"
 #include "tests/support/case_name.h"
 #include "tests/support/memory_stream.h"
@@ -45,7 +49,8 @@ const std::string kWorkedCommunityText =
 }  // namespace
 
 void PrintTo(const ReadResult& result, std::ostream* out) {
-  *out << "outcome " << static_cast<int>(result.outcome) << ", line " << result.line;
+  *out << "outcome " << static_cast<int>(result.outcome) << ", line " << result.line << ", column "
+       << result.column;
 }
 
 namespace {
@@ -134,6 +139,12 @@ TEST(FileKindTest, IsToldByTheEndingInAnyLetterCase) {
       {"x.pBm", FileKind::kBitmap},
       {"x.PNG", FileKind::kPng},
       {".svg", FileKind::kSheet},
+      {"p.puzzle.svg", FileKind::kPuzzleSheet},
+      {"P.Answer.SVG", FileKind::kAnswerSheet},
+      {"d.svg/.answer.svg", FileKind::kAnswerSheet},
+      {"puzzle.svg", FileKind::kSheet},
+      {"p.answers.svg", FileKind::kSheet},
+      {"p_puzzle.svg", FileKind::kSheet},
       {"anl", std::nullopt},
       {"p", std::nullopt},
       {"p.", std::nullopt},
@@ -143,7 +154,10 @@ TEST(FileKindTest, IsToldByTheEndingInAnyLetterCase) {
       {"p_png", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(kind_of(FileName(c.name)), c.kind) << c.name;
-  EXPECT_FALSE(is_readable(FileKind::kSheet));
+  for (const FileKind sheet : {FileKind::kSheet, FileKind::kPuzzleSheet, FileKind::kAnswerSheet}) {
+    EXPECT_FALSE(is_readable(sheet));
+    EXPECT_FALSE(is_picture(sheet));
+  }
 }
 
 // ---- Puzzle file ----
@@ -217,7 +231,7 @@ TEST(CommunityTextReaderTest, EmptyLinesAndZerosAreLinesWithoutClues) {
   EXPECT_FALSE(read.document->has_picture());
 }
 
-TEST(CommunityTextReaderTest, NamesTheFirstWrongLine) {
+TEST(CommunityTextReaderTest, NamesTheFirstWrongLineAndWhereReadingStopped) {
   const struct {
     const char* what;
     std::string file;
@@ -226,19 +240,42 @@ TEST(CommunityTextReaderTest, NamesTheFirstWrongLine) {
       {"a missing rows key", "width 1\nheight 1\ncolumns\n1\n",
        read_failure(ReadOutcome::kCantRead)},
       {"a missing width", "height 1\nrows\n1\ncolumns\n1\n", read_failure(ReadOutcome::kCantRead)},
-      {"a goal of the wrong length", "width 2\nheight 1\nrows\n1\ncolumns\n1\n0\ngoal \"100\"\n",
-       read_failure(ReadOutcome::kCantRead, 8)},
-      {"a width that is no number", "width four\n", read_failure(ReadOutcome::kCantRead, 1)},
+      // The goal: at its first cell too many, where its first missing cell would stand.
+      {"a goal too long", "width 2\nheight 1\nrows\n1\ncolumns\n1\n0\ngoal \"100\"\n",
+       read_failure(ReadOutcome::kCantRead, 8, 9)},
+      {"a goal too short", "width 2\nheight 1\nrows\n1\ncolumns\n1\n0\n  goal 1\n",
+       read_failure(ReadOutcome::kCantRead, 8, 9)},
+      {"a goal of a character of 3 bytes",
+       "width 2\nheight 1\nrows\n1\ncolumns\n1\n0\ngoal \"\xE2\x96\xA0\"\n",
+       read_failure(ReadOutcome::kCantRead, 8, 7)},
+      {"a goal without cells", "goal\nwidth 1\nheight 1\nrows\n1\ncolumns\n1\n",
+       read_failure(ReadOutcome::kCantRead, 1, 5)},
+      // A size: at its first byte that is no digit, behind the key when it has no value.
+      {"a width that is no number", "width four\n", read_failure(ReadOutcome::kCantRead, 1, 7)},
+      {"a width of two numbers", "width\t4 4\n", read_failure(ReadOutcome::kCantRead, 1, 8)},
+      {"a height without a value", "width 1\nheight  \n",
+       read_failure(ReadOutcome::kCantRead, 2, 7)},
+      {"a byte-order mark is no character", "\xEF\xBB\xBFwidth x\n",
+       read_failure(ReadOutcome::kCantRead, 1, 7)},
+      // A clue line: at the byte that is no digit, a number above 255 at its first digit, an
+      // empty field at its comma.
       {"a clue that is no number", "width 1\nheight 2\nrows\n1\n1;1\n",
-       read_failure(ReadOutcome::kCantRead, 5)},
-      {"a clue beyond a byte", "width 1\nheight 1\nrows\n256\n",
-       read_failure(ReadOutcome::kCantRead, 4)},
+       read_failure(ReadOutcome::kCantRead, 5, 2)},
+      {"a clue behind blanks", "width 1\nheight 1\nrows\n 1,  x\n",
+       read_failure(ReadOutcome::kCantRead, 4, 6)},
+      {"a clue beyond a byte", "width 1\nheight 1\nrows\n1, 256\n",
+       read_failure(ReadOutcome::kCantRead, 4, 4)},
+      {"an empty field", "width 1\nheight 1\nrows\n1,,2\n",
+       read_failure(ReadOutcome::kCantRead, 4, 3)},
+      {"a line longer than the reader's room", "width " + std::string(5000, '1') + "\n",
+       read_failure(ReadOutcome::kCantRead, 1, kMaxTextLineBytes + 1)},
+      // Lines that are missing: the first of them, or the key of the section that has too few.
       {"too few rows before the next key", "width 1\nheight 2\nrows\n1\ncolumns\n1\n",
-       read_failure(ReadOutcome::kCantRead, 5)},
+       read_failure(ReadOutcome::kCantRead, 5, 1)},
       {"too few rows at the end", "width 1\nheight 2\nrows\n1\n",
-       read_failure(ReadOutcome::kCantRead, 5)},
-      {"rows of unknown size that disagree", "rows\n1\ncolumns\n1\nwidth 1\nheight 2\n",
-       read_failure(ReadOutcome::kCantRead, 1)},
+       read_failure(ReadOutcome::kCantRead, 5, 1)},
+      {"rows of unknown size that disagree", " rows\n1\ncolumns\n1\nwidth 1\nheight 2\n",
+       read_failure(ReadOutcome::kCantRead, 1, 2)},
       {"41 columns", "height 1\nwidth 41\n", read_failure(ReadOutcome::kTooLarge, 2)},
       {"45 rows", "height 45\n", read_failure(ReadOutcome::kTooLarge, 1)},
       {"a colour key", "width 1\nheight 1\ncolor a #ff0000\n",
@@ -298,12 +335,18 @@ TEST(PictureTextReaderTest, RefusesOtherCharactersAndTooLargePictures) {
     std::string text;
     ReadResult result;
   } cases[] = {
-      {"an unknown character", "#.\n#o\n", read_failure(ReadOutcome::kCantRead, 2)},
-      {"a tab", "#\t#\n", read_failure(ReadOutcome::kCantRead, 1)},
-      {"half a square", "#\n\xE2\x96", read_failure(ReadOutcome::kCantRead, 2)},
-      {"a bare CR", "#\r#\n", read_failure(ReadOutcome::kCantRead, 1)},
-      {"nothing at all", "", read_failure(ReadOutcome::kCantRead, 1)},
-      {"empty lines only", "\n\n", read_failure(ReadOutcome::kCantRead, 1)},
+      // The column counts characters, however many bytes each takes.
+      {"an unknown character", "#.\n#o\n", read_failure(ReadOutcome::kCantRead, 2, 2)},
+      {"behind squares and a dot", "\xE2\x96\xA0\x81\xA0\xE3\x83\xBBo\n",
+       read_failure(ReadOutcome::kCantRead, 1, 4)},
+      {"a tab", "#\t#\n", read_failure(ReadOutcome::kCantRead, 1, 2)},
+      {"a character that begins like a square", "#.\xE2\x96\xA2\n",
+       read_failure(ReadOutcome::kCantRead, 1, 3)},
+      {"half a square", "#\n\xE2\x96", read_failure(ReadOutcome::kCantRead, 2, 1)},
+      {"a bare CR", "#.\r#\n", read_failure(ReadOutcome::kCantRead, 1, 3)},
+      {"half a byte-order mark", "\xEF\xBB#\n", read_failure(ReadOutcome::kCantRead, 1, 1)},
+      {"nothing at all", "", read_failure(ReadOutcome::kCantRead, 1, 1)},
+      {"empty lines only", "\n\n", read_failure(ReadOutcome::kCantRead, 1, 1)},
       {"41 cells", std::string(41, '#') + "\n", read_failure(ReadOutcome::kTooLarge, 1)},
       {"45 rows", test_kit::repeat(45, "#\n"), read_failure(ReadOutcome::kTooLarge, 45)},
   };
@@ -524,21 +567,30 @@ TEST(RoundTripTest, RandomPicturesThroughEveryPictureKindAndThePuzzleFile) {
 
 // ---- The sheet, as a renderer draws it ----
 
-// The sheet rendered by rsvg-convert at 10 pixels a millimetre, or nothing when it is not
-// installed.
+bool renderer_installed() {
+  static const bool installed = std::system("command -v rsvg-convert >/dev/null 2>&1") == 0;
+  return installed;
+}
+
+// The sheet of `content` rendered by rsvg-convert at 10 pixels a millimetre; nothing when the
+// renderer refused it (an SVG document that is not well-formed) or is not installed.
 class RenderedSheet {
  public:
-  explicit RenderedSheet(const Document& document) {
+  RenderedSheet(const Document& document, SheetContent content) {
     // In the working directory, the build's own folder (CTest runs the tests there): in the
     // shared temporary folder the same name would belong to whoever ran the tests first, and
-    // another user's run could not write it.
-    const std::string base = "kv_convert_sheet";
+    // another user's run could not write it. Each test its own files: ctest runs the tests side
+    // by side.
+    const std::string base = "kv_convert_sheet_" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                             std::to_string(++count_);
     {
       std::ofstream svg(base + ".svg", std::ios::binary);
       MemoryOutput out;
-      write_sheet(document, out);
+      write_sheet(document, content, out);
       svg << out.bytes();
     }
+    std::remove((base + ".png").c_str());
     const std::string command =
         "rsvg-convert -w 2100 -o '" + base + ".png' '" + base + ".svg' 2>/dev/null";
     if (std::system(command.c_str()) != 0) return;
@@ -547,16 +599,21 @@ class RenderedSheet {
   ~RenderedSheet() { stbi_image_free(pixels_); }
 
   bool rendered() const { return pixels_ != nullptr; }
-  // Whether any pixel inside the square of side `side` at (`left`, `top`), in the sheet's
-  // hundredths of a millimetre, is dark; its outer fifth, where grid lines run, is left out.
-  bool has_ink(long left, long top, long side) const {
-    const long margin = side / 5;
-    for (long y = (top + margin) / 10; y < (top + side - margin) / 10; ++y) {
-      for (long x = (left + margin) / 10; x < (left + side - margin) / 10; ++x) {
+  // Whether any pixel inside the rectangle at (`left`, `top`), in the sheet's hundredths of a
+  // millimetre, is dark.
+  bool has_ink_in(long left, long top, long width, long height) const {
+    for (long y = top / 10; y < (top + height) / 10; ++y) {
+      for (long x = left / 10; x < (left + width) / 10; ++x) {
         if (pixels_[y * width_ + x] < 128) return true;
       }
     }
     return false;
+  }
+  // Whether any pixel inside the square of side `side` at (`left`, `top`) is dark; its outer
+  // fifth, where grid lines run, is left out.
+  bool has_ink(long left, long top, long side) const {
+    const long margin = side / 5;
+    return has_ink_in(left + margin, top + margin, side - 2 * margin, side - 2 * margin);
   }
 
  private:
@@ -564,74 +621,183 @@ class RenderedSheet {
   int height_ = 0;
   int channels_ = 0;
   stbi_uc* pixels_ = nullptr;
+  static inline int count_ = 0;
 };
 
+// The filled cells of the grid of `columns` x `rows` cells of side `cell` at (`left`, `top`), as
+// # and . rows.
+std::string inked_cells(const RenderedSheet& sheet, long left, long top, long cell, int columns,
+                        int rows) {
+  std::string picture;
+  for (long r = 0; r < rows; ++r) {
+    for (long c = 0; c < columns; ++c) {
+      picture += sheet.has_ink(left + c * cell, top + r * cell, cell) ? '#' : '.';
+    }
+    picture += '\n';
+  }
+  return picture;
+}
+
+constexpr long kPageWidth = 21000;
+constexpr long kPageHeight = 29700;
+const std::string kEmptyWorkedGrid = "....\n....\n....\n";
+
 TEST(SheetTest, ARendererShowsTheCluesTheEmptyGridAndTheAnswer) {
+  if (!renderer_installed()) GTEST_SKIP() << "rsvg-convert is not installed";
   const Document worked = picture_document(kWorkedPicture);
-  const RenderedSheet sheet(worked);
-  if (!sheet.rendered()) GTEST_SKIP() << "rsvg-convert is not installed";
-  const SheetGeometry at = sheet_geometry(worked);
+  const RenderedSheet sheet(worked, SheetContent::kPuzzleAndAnswer);
+  ASSERT_TRUE(sheet.rendered());
+  const SheetGeometry at = sheet_geometry(worked, SheetContent::kPuzzleAndAnswer);
   ASSERT_EQ(at.row_slots, 2);
   ASSERT_EQ(at.column_slots, 2);
-  const Grid& answer = worked.grids[0];
-  for (std::size_t r = 0; r < 3; ++r) {
-    for (std::size_t c = 0; c < 4; ++c) {
-      const long column = static_cast<long>(c);
-      const long row = static_cast<long>(r);
-      EXPECT_FALSE(
-          sheet.has_ink(at.grid_left + column * at.cell, at.grid_top + row * at.cell, at.cell))
-          << "puzzle cell " << r << "," << c;
-      EXPECT_EQ(sheet.has_ink(at.answer_left + column * at.answer_cell,
-                              at.answer_top + row * at.answer_cell, at.answer_cell),
-                answer.filled(r, c))
-          << "answer cell " << r << "," << c;
-    }
-  }
+  EXPECT_EQ(inked_cells(sheet, at.grid_left, at.grid_top, at.cell, 4, 3), kEmptyWorkedGrid);
+  EXPECT_EQ(inked_cells(sheet, at.answer_left, at.answer_top, at.answer_cell, 4, 3),
+            kWorkedPicture);
   // Row clues 2 1 / 1 / 1 2 and column clues 3 / 1 / 1 / 1 1, flush right and flush down.
-  const bool row_numbers[3][2] = {{true, true}, {false, true}, {true, true}};
-  for (long r = 0; r < 3; ++r) {
-    for (long slot = 0; slot < 2; ++slot) {
-      EXPECT_EQ(sheet.has_ink(at.clues_left + slot * at.cell, at.grid_top + r * at.cell, at.cell),
-                row_numbers[r][slot])
-          << "row " << r << " slot " << slot;
-    }
-  }
-  const bool column_numbers[4][2] = {{false, true}, {false, true}, {false, true}, {true, true}};
-  for (long c = 0; c < 4; ++c) {
-    for (long slot = 0; slot < 2; ++slot) {
-      EXPECT_EQ(sheet.has_ink(at.grid_left + c * at.cell, at.clues_top + slot * at.cell, at.cell),
-                column_numbers[c][slot])
-          << "column " << c << " slot " << slot;
-    }
-  }
+  EXPECT_EQ(inked_cells(sheet, at.clues_left, at.grid_top, at.cell, 2, 3), "##\n.#\n##\n");
+  EXPECT_EQ(inked_cells(sheet, at.grid_left, at.clues_top, at.cell, 4, 2), "...#\n####\n");
   // The answer lies wholly below the cut line, which lies below the puzzle.
   EXPECT_GT(at.cut_line, at.grid_top + 3 * at.cell);
   EXPECT_GT(at.answer_top, at.cut_line);
 }
 
+TEST(SheetTest, ThePuzzleAloneHasNoAnswerInkAndTheAnswerAloneFillsTheGrid) {
+  if (!renderer_installed()) GTEST_SKIP() << "rsvg-convert is not installed";
+  const Document worked = picture_document(kWorkedPicture);
+  const struct {
+    SheetContent content;
+    std::string grid;
+  } cases[] = {{SheetContent::kPuzzle, kEmptyWorkedGrid}, {SheetContent::kAnswer, kWorkedPicture}};
+  for (const auto& c : cases) {
+    const RenderedSheet sheet(worked, c.content);
+    ASSERT_TRUE(sheet.rendered());
+    const SheetGeometry at = sheet_geometry(worked, c.content);
+    EXPECT_EQ(at.answer_cell, 0);
+    EXPECT_EQ(inked_cells(sheet, at.grid_left, at.grid_top, at.cell, 4, 3), c.grid);
+    // The clues as on the sheet with both, and nothing at all below the grid: no answer there.
+    EXPECT_EQ(inked_cells(sheet, at.clues_left, at.grid_top, at.cell, 2, 3), "##\n.#\n##\n");
+    const long below = at.grid_top + 3 * at.cell + 100;
+    EXPECT_FALSE(sheet.has_ink_in(0, below, kPageWidth, kPageHeight - below));
+  }
+  // A written puzzle sheet has no word of the answer either; a puzzle file with two grids
+  // gives the first as the answer.
+  EXPECT_EQ(written(FileKind::kPuzzleSheet, worked).find("Answer"), std::string::npos);
+  const Read two_grids =
+      read_as(FileKind::kPuzzleFile, kWorkedFile + test_kit::bytes({0x10, 0x20, 0x30}));
+  const RenderedSheet first(*two_grids.document, SheetContent::kAnswer);
+  const SheetGeometry at = sheet_geometry(*two_grids.document, SheetContent::kAnswer);
+  EXPECT_EQ(inked_cells(first, at.grid_left, at.grid_top, at.cell, 4, 3), kWorkedPicture);
+}
+
 TEST(SheetTest, APuzzleWithoutAPictureHasNoAnswer) {
   const Read clues_only = read_as(FileKind::kPuzzleFile, kWorkedClueBytes);
-  EXPECT_EQ(sheet_geometry(*clues_only.document).answer_cell, 0);
+  EXPECT_EQ(sheet_geometry(*clues_only.document, SheetContent::kPuzzleAndAnswer).answer_cell, 0);
   const std::string svg = written(FileKind::kSheet, *clues_only.document);
   EXPECT_EQ(svg.find("Answer"), std::string::npos);
   EXPECT_NE(written(FileKind::kSheet, picture_document(kWorkedPicture)).find("Answer"),
             std::string::npos);
 }
 
+// The heading: the title and the author from a community text file, and the size, on every
+// sheet. Outside text that is no well-formed XML text would make the renderer refuse the sheet.
+TEST(SheetTest, TheHeadingShowsTheTitleTheAuthorAndTheSize) {
+  const std::string community = "title \"Boat & <Sea> \xFF\x01\"\nby \"A \\\"B\\\" <a@b.org>\"\n" +
+                                kWorkedCommunityText.substr(0, kWorkedCommunityText.find("goal"));
+  const Read read = read_as(FileKind::kCommunityText, community);
+  ASSERT_EQ(read.result, kReadWhole);
+  const std::string svg = written(FileKind::kPuzzleSheet, *read.document);
+  EXPECT_NE(svg.find(">Boat &amp; &lt;Sea&gt; \xEF\xBF\xBD\xEF\xBF\xBD</text>"), std::string::npos)
+      << svg;
+  EXPECT_NE(svg.find(">by A \\&quot;B\\&quot; &lt;a@b.org&gt;</text>"), std::string::npos) << svg;
+  EXPECT_NE(svg.find(">4 x 3</text>"), std::string::npos) << svg;
+  // A picture has no title: the size alone.
+  const std::string picture_svg = written(FileKind::kSheet, picture_document(kWorkedPicture));
+  EXPECT_NE(picture_svg.find(">4 x 3</text>"), std::string::npos);
+  EXPECT_EQ(picture_svg.find("by "), std::string::npos);
+
+  if (!renderer_installed()) GTEST_SKIP() << "rsvg-convert is not installed";
+  // The left and right halves of the heading's two lines: the title, the size; the author, and
+  // on the answer's sheet the word Answer.
+  const SheetGeometry at = sheet_geometry(*read.document, SheetContent::kPuzzle);
+  const long half = kPageWidth / 2;
+  const auto heading = [&](const RenderedSheet& sheet) {
+    std::string ink;
+    for (const long baseline : {at.title_baseline, at.author_baseline}) {
+      for (const long left : {0l, half})
+        ink += sheet.has_ink_in(left, baseline - 250, half, 250) ? '#' : '.';
+    }
+    return ink;
+  };
+  const RenderedSheet with_title(*read.document, SheetContent::kPuzzle);
+  ASSERT_TRUE(with_title.rendered());
+  EXPECT_EQ(heading(with_title), "###.");
+  const RenderedSheet without(picture_document(kWorkedPicture), SheetContent::kAnswer);
+  ASSERT_TRUE(without.rendered());
+  EXPECT_EQ(heading(without), ".#.#");
+}
+
 // The largest puzzle still fits the page, its answer too.
 TEST(SheetTest, TheLargestPuzzleFitsThePage) {
   const Document largest =
       picture_document(test_kit::repeat(44, "#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.\n"));
-  const SheetGeometry at = sheet_geometry(largest);
-  EXPECT_GE(at.clues_left, 0);
-  EXPECT_LE(at.grid_left + 40 * at.cell, 21000);
-  EXPECT_LE(at.answer_top + 44 * at.answer_cell, 29700);
-  EXPECT_GE(at.cell, 250);
+  for (const SheetContent content :
+       {SheetContent::kPuzzleAndAnswer, SheetContent::kPuzzle, SheetContent::kAnswer}) {
+    const SheetGeometry at = sheet_geometry(largest, content);
+    EXPECT_GE(at.clues_left, 0);
+    EXPECT_LE(at.grid_left + 40 * at.cell, kPageWidth);
+    EXPECT_LE(at.grid_top + 44 * at.cell, kPageHeight);
+    EXPECT_LE(at.answer_top + 44 * at.answer_cell, kPageHeight);
+    EXPECT_GE(at.cell, 250);
+  }
+}
+
+// Outside text in SVG: UTF-8 kept, what is no UTF-8 or no XML character replaced, the mark-up
+// escaped, and a text too wide cut with an ellipsis.
+TEST(SvgTextTest, MakesOutsideTextSafeAndFitsItToItsRoom) {
+  const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+  const std::string ellipsis = "\xE2\x80\xA6";
+  const struct {
+    const char* what;
+    std::string text;
+    std::size_t room;
+    std::string svg;
+  } cases[] = {
+      {"mark-up", "a&b<c>\"d'", 20, "a&amp;b&lt;c&gt;&quot;d&apos;"},
+      {"utf-8 of every length", "\xC3\xA9\xE2\x96\xA0\xF0\x9F\x98\x80", 20,
+       "\xC3\xA9\xE2\x96\xA0\xF0\x9F\x98\x80"},
+      {"a byte that begins nothing",
+       "a\xFF"
+       "b",
+       20, "a" + r + "b"},
+      {"a lone continuation byte", "\x80", 20, r},
+      {"an overlong slash", "\xC0\xAF", 20, r + r},
+      {"a surrogate", "\xED\xA0\x80", 20, r + r + r},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", 20, r + r + r + r},
+      {"a character cut short",
+       "\xE2\x96"
+       "x\xE2",
+       20, r + "x" + r},
+      {"controls but the tab, and U+FFFE", std::string("\x00\x01\t\x7F\xEF\xBF\xBE", 7), 20,
+       r + r + "\t\x7F" + r},
+      {"just fits", "abcde", 5, "abcde"},
+      {"cut", "abcdef", 5, "abcd" + ellipsis},
+      {"escapes count once", "&&&&", 3, "&amp;&amp;" + ellipsis},
+      {"wide characters count twice", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", 5,
+       "\xE6\x97\xA5\xE6\x9C\xAC" + ellipsis},
+      {"a wide character does not fit the last unit", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", 4,
+       "\xE6\x97\xA5" + ellipsis},
+  };
+  for (const auto& c : cases) {
+    MemoryOutput out;
+    TextWriter svg(out);
+    write_svg_text(svg, c.text, c.room);
+    EXPECT_EQ(out.bytes(), c.svg) << c.what;
+  }
 }
 
 // ---- Messages ----
 
-TEST(ConvertMessagesTest, NameTheFileAndTheLine) {
+TEST(ConvertMessagesTest, NameTheFileTheLineAndTheColumn) {
   const FileName name("p.non");
   const struct {
     ReadResult result;
@@ -639,6 +805,8 @@ TEST(ConvertMessagesTest, NameTheFileAndTheLine) {
   } cases[] = {
       {read_failure(ReadOutcome::kCantRead), "Can't read \"p.non\".\r\n"},
       {read_failure(ReadOutcome::kCantRead, 12), "Can't read \"p.non\", line 12.\r\n"},
+      {read_failure(ReadOutcome::kCantRead, 2, 105),
+       "Can't read \"p.non\", line 2, column 105.\r\n"},
       {read_failure(ReadOutcome::kTooLarge, 3), "Too large \"p.non\".\r\n"},
       {read_failure(ReadOutcome::kColours, 3), "Colours in \"p.non\".\r\n"},
   };
@@ -646,6 +814,30 @@ TEST(ConvertMessagesTest, NameTheFileAndTheLine) {
     MemoryOutput out;
     EXPECT_TRUE(write_read_failure(out, c.result, name));
     EXPECT_EQ(out.bytes(), c.text);
+  }
+}
+
+// One name for FROM and TO is the same file when the command line gave one word twice, and
+// names cut to one when the words differ behind the 72 bytes that a name keeps.
+TEST(ConvertMessagesTest, TellTheSameFileFromNamesCutToOne) {
+  const std::string long_name(80, 'n');
+  const struct {
+    std::vector<std::string> pieces;
+    std::string_view opening;
+  } cases[] = {
+      {{"p.anl", "p.anl"}, kSameFile},
+      {{"p.anl p.anl"}, kSameFile},
+      {{long_name, long_name, "ignored"}, kSameFile},
+      {{long_name + "a", long_name + "b"}, kNamesCutToOne},
+      {{long_name, long_name.substr(0, 72)}, kNamesCutToOne},
+      {{long_name.substr(0, 72), long_name + "\x01"}, kNamesCutToOne},
+      {{long_name + "ab", long_name + "ba"}, kNamesCutToOne},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> pieces;
+    for (const std::string& piece : c.pieces) pieces.push_back(piece.c_str());
+    EXPECT_EQ(same_name_opening(CommandTail(pieces.data(), pieces.size())), c.opening)
+        << c.pieces[1].size();
   }
 }
 

@@ -45,19 +45,37 @@ check 0   'p.png p.anl'                 'p.png=@tests/convert/worked_2x_rgb.png'
 expect_file p.anl "$worked"
 check 0   'p.anl p.svg'                 "p.anl=$worked"             ''
 grep -q '</svg>' p.svg || fail "p.svg is no whole SVG document"
+grep -q '>Answer<' p.svg || fail "p.svg has no answer"
+# The ending chooses the sheet: the puzzle alone, the answer alone, in any letter case. A sheet
+# of the answer needs a grid. A title and an author come along from a .non file.
+check 0   'p.anl p.PUZZLE.svg'          "p.anl=$worked"             ''
+grep -q '</svg>' p.PUZZLE.svg || fail "p.PUZZLE.svg is no whole SVG document"
+grep -q 'Answer' p.PUZZLE.svg && fail "p.PUZZLE.svg shows the answer"
+grep -q '>4 x 3<' p.PUZZLE.svg || fail "p.PUZZLE.svg does not show the size"
+check 0   'p.anl p.answer.svg'          "p.anl=$worked"             ''
+grep -q '>Answer<' p.answer.svg || fail "p.answer.svg is no sheet of the answer"
+check 255 'p.anl p.answer.svg'          "p.anl=$clues"              'No answer in "p.anl".\r\n'
+expect_no_file p.answer.svg
+begin_case; put p.non "title \"Boat & sea\"\nby \"A <a@b>\"\n$community"
+expect_run 0 'p.non p.puzzle.svg' ''
+grep -q '>Boat &amp; sea<' p.puzzle.svg || fail "p.puzzle.svg does not show the title"
+grep -q '>by A &lt;a@b&gt;<' p.puzzle.svg || fail "p.puzzle.svg does not show the author"
 
 # Both names are needed.
 check 255 ''                            ''                          'Usage: kv_convert FROM TO\r\n'
 check 255 'p.txt'                       "p.txt=$picture"            'Usage: kv_convert FROM TO\r\n'
 expect_no_leftover
 
-# One name for both files, also once cut to 72 bytes: nothing printed, nothing touched.
-check 255 'p.anl p.anl'                 "p.anl=$worked"             ''
+# One name for both files, also once cut to 72 bytes: refused, nothing touched.
+check 255 'p.anl p.anl'                 "p.anl=$worked"             'Same file "p.anl".\r\n'
 expect_file p.anl "$worked"
-check 255 "${name80}a ${name80}b"       ''                          ''
+check 255 "${name80}a ${name80}b"       ''                          "Names cut to one \"$name72\".\r\n"
+check 255 "$name80 $name72"             ''                          "Names cut to one \"$name72\".\r\n"
 if on_windows; then  # letter case does not tell Windows names apart: one file, refused
-check 255 'P.anl p.anl'                 "P.anl=$worked"             ''
+check 255 'P.anl p.anl'                 "P.anl=$worked"             'Same file "p.anl".\r\n'
 expect_file P.anl "$worked"
+else  # on POSIX they are two files
+check 0   'P.anl p.anl'                 "P.anl=$worked"             ''
 fi
 
 # The kinds, told before anything is opened: FROM first, the sheet is written only.
@@ -76,9 +94,11 @@ expect_no_file q.anl
 
 # A FROM that is refused leaves an existing TO as it was and writes no other file.
 for refused in \
-  "p.txt=#.\n#o\n|Can't read \"p.txt\", line 2." \
+  "p.txt=#.\n#o\n|Can't read \"p.txt\", line 2, column 2." \
+  "p.txt=\xe2\x96\xa0\xe2\x96\xa1o\n|Can't read \"p.txt\", line 1, column 3." \
   "p.txt=\xef\xbb\xbf#\n\n$(printf '#%.0s' {1..41})\n|Too large \"p.txt\"." \
-  "p.non=width 2\nheight 1\nrows\n1\ncolumns\n1\n0\ngoal \"100\"\n|Can't read \"p.non\", line 8." \
+  "p.non=width 2\nheight 1\nrows\n1\ncolumns\n1\n0\ngoal \"100\"\n|Can't read \"p.non\", line 8, column 9." \
+  "p.non=width 1\nheight 1\nrows\n 1, x\n|Can't read \"p.non\", line 4, column 5." \
   "p.non=width 1\nheight 1\ncolumns\n1\n|Can't read \"p.non\"." \
   "p.non=width 1\nheight 1\ncolor a #ff0000\nrows\n1a\n|Colours in \"p.non\"." \
   "p.non=width 1\nheight 45\n|Too large \"p.non\"." \
@@ -113,11 +133,14 @@ expect_no_leftover
 
 if ! on_windows; then
   # Two names for one file: refused like one name, and FROM survives.
-  begin_case; put p.anl "$worked"; ln p.anl hard.anl;    expect_run 255 'p.anl hard.anl' ''
+  begin_case; put p.anl "$worked"; ln p.anl hard.anl
+  expect_run 255 'p.anl hard.anl' 'Same file "hard.anl".\r\n'
   expect_file p.anl "$worked"
-  begin_case; put p.anl "$worked"; ln -s p.anl soft.anl; expect_run 255 'soft.anl p.anl' ''
+  begin_case; put p.anl "$worked"; ln -s p.anl soft.anl
+  expect_run 255 'soft.anl p.anl' 'Same file "p.anl".\r\n'
   expect_file p.anl "$worked"
-  begin_case; put p.anl "$worked"; mkdir d;              expect_run 255 'p.anl d/../p.anl' ''
+  begin_case; put p.anl "$worked"; mkdir d
+  expect_run 255 'p.anl d/../p.anl' 'Same file "d/../p.anl".\r\n'
   expect_file p.anl "$worked"
   # A TO that is a device or a FIFO is never replaced.
   begin_case; put p.txt "$picture"; mkfifo f.anl; expect_run 255 'p.txt f.anl' "Can't write \"f.anl\".\r\n"
@@ -133,7 +156,7 @@ fi
 # status of a refusal.
 if on_windows; then
   expect_attributes_kept 'p.txt q.anl' "p.txt=$picture" q.anl "$worked"
-  check_typed 255 'PROG p.txt P.TXT'   "p.txt=$picture"            ''
+  check_typed 255 'PROG p.txt P.TXT'   "p.txt=$picture"            'Same file "P.TXT".\r\n'
   expect_file p.txt "$picture"
   check_typed 0   'PROG p.txt Q.ANL'   "p.txt=$picture"            ''
   expect_file Q.ANL "$worked"
