@@ -17,15 +17,6 @@ inline constexpr std::string_view kUnknownKind = "Unknown kind of file ";
 inline constexpr std::string_view kColoursIn = "Colours in ";
 inline constexpr std::string_view kNoPictureIn = "No picture in ";
 inline constexpr std::string_view kNoAnswerIn = "No answer in ";
-// FROM and TO are one file: writing TO would lose FROM.
-inline constexpr std::string_view kSameFile = "Same file ";
-// Two words of the command line are one name once each is cut to a file name's length.
-inline constexpr std::string_view kNamesCutToOne = "Names cut to one ";
-
-// The words in front of the name when FROM and TO are the same name: the same file when the
-// first two words of `tail` are one word, the names cut to one when only their cuts are.
-std::string_view same_name_opening(const CommandTail& tail);
-
 // The message about FROM that failed to read as `result` says: too large, colours, or can't read,
 // naming the first wrong line, and the character where reading stopped, when the result names
 // them. False when the write failed.

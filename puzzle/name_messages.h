@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/command_line.h"
 #include "platform/file_name.h"
 #include "platform/stream.h"
 #include "puzzle/puzzle_format.h"
@@ -17,6 +18,15 @@ inline constexpr std::string_view kNoFile = "No ";           // the file cannot 
 inline constexpr std::string_view kTooLarge = "Too large ";  // beyond the limits
 inline constexpr std::string_view kCantRead = "Can't read ";
 inline constexpr std::string_view kCantWrite = "Can't write ";
+// The file read and the file written are one: writing would lose what is read.
+inline constexpr std::string_view kSameFile = "Same file ";
+// Two words of the command line are one name once each is cut to a file name's length.
+inline constexpr std::string_view kNamesCutToOne = "Names cut to one ";
+
+// The words in front of the name when the first two names of the command line are one name: the
+// same file when the first two words of `tail` are one word or there is no second word (a default
+// name stood in for it), the names cut to one when only their cuts are one.
+std::string_view same_name_opening(const CommandTail& tail);
 
 enum class MessageEnd : std::uint8_t {
   kLineEnd,

@@ -27,19 +27,22 @@ int main(int argc, char** argv) {
 
   // 1. The names: the puzzle file, then the file of solutions, each with its default.
   std::array<FileName, 2> names;
-  take_names(platform::command_tail(argc, argv), names);
+  const CommandTail tail = platform::command_tail(argc, argv);
+  take_names(tail, names);
   const FileName puzzle_name = name_or_default(names[0], kDefaultPuzzleName);
   const FileName solved_name = name_or_default(names[1], kDefaultSolvedName);
 
-  // 2. One name for both files: the puzzle would be lost. Refused silently, nothing opened.
-  if (puzzle_name == solved_name) platform::exit_process(kExitFailure);
+  // 2. One name for both files: the puzzle would be lost. Refused before anything is opened.
+  if (puzzle_name == solved_name) exit_with_message(same_name_opening(tail), solved_name);
 
   // 3. Open the puzzle file.
   platform::InputFile puzzle_file;
   if (!puzzle_file.open(puzzle_name)) exit_with_message(kNoFile, puzzle_name);
 
   // 4. Two names for one file (a link, another spelling of the path): refused like one name.
-  if (platform::names_same_file(puzzle_name, solved_name)) platform::exit_process(kExitFailure);
+  if (platform::names_same_file(puzzle_name, solved_name)) {
+    exit_with_message(kSameFile, solved_name);
+  }
 
   // 5. Read the size and the clue lists; the cell grids behind them are never read.
   Puzzle puzzle;

@@ -18,6 +18,7 @@
 #include "convert/text_lines.h"
 #include "convert/text_writer.h"
 #include "convert/writers.h"
+#include "puzzle/name_messages.h"
 #include "tests/support/case_name.h"
 #include "tests/support/memory_stream.h"
 #include "tests/support/random_puzzle.h"
@@ -581,7 +582,7 @@ class RenderedSheet {
     // shared temporary folder the same name would belong to whoever ran the tests first, and
     // another user's run could not write it. Each test its own files: ctest runs the tests side
     // by side.
-    const std::string base = "kv_convert_sheet_" +
+    const std::string base = std::string("kv_convert_sheet_") +
                              ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
                              std::to_string(++count_);
     {
@@ -828,6 +829,7 @@ TEST(ConvertMessagesTest, TellTheSameFileFromNamesCutToOne) {
       {{"p.anl", "p.anl"}, kSameFile},
       {{"p.anl p.anl"}, kSameFile},
       {{long_name, long_name, "ignored"}, kSameFile},
+      {{"kv_solve.anl"}, kSameFile},  // the second name the default
       {{long_name + "a", long_name + "b"}, kNamesCutToOne},
       {{long_name, long_name.substr(0, 72)}, kNamesCutToOne},
       {{long_name.substr(0, 72), long_name + "\x01"}, kNamesCutToOne},
@@ -837,7 +839,7 @@ TEST(ConvertMessagesTest, TellTheSameFileFromNamesCutToOne) {
     std::vector<const char*> pieces;
     for (const std::string& piece : c.pieces) pieces.push_back(piece.c_str());
     EXPECT_EQ(same_name_opening(CommandTail(pieces.data(), pieces.size())), c.opening)
-        << c.pieces[1].size();
+        << c.pieces[0];
   }
 }
 

@@ -38,22 +38,24 @@ check 0   "p.anl ${name80}b"           "p.anl=$worked"                "$one_line
 expect_file "$name72" "$solved"
 check 255 "${name80}x"                 ''                             "No \"$name72\".\r\n"
 
-# One name for both files, after the cut and the defaults, or two names for one file: nothing
-# printed, nothing touched.
-check 255 'p.anl p.anl'                "p.anl=$worked"                ''
+# One name for both files, after the cut and the defaults, or two names for one file: one line
+# naming the file of solutions, nothing touched.
+check 255 'p.anl p.anl'                "p.anl=$worked"                'Same file "p.anl".\r\n'
 expect_file p.anl "$worked"
-check 255 'kv_solve.anl'               "kv_solve.anl=$worked"         ''
+check 255 'kv_solve.anl'               "kv_solve.anl=$worked"         'Same file "kv_solve.anl".\r\n'
 expect_file kv_solve.anl "$worked"
-check 255 "${name80}a ${name80}b"      "$name72=$worked"              ''
+check 255 "${name80}a ${name80}b"      "$name72=$worked"              "Names cut to one \"$name72\".\r\n"
 expect_file "$name72" "$worked"
-begin_case; put p.anl "$worked"; ln p.anl hard;    expect_run 255 'p.anl hard' ''
+check 255 "$name80 $name80"            "$name72=$worked"              "Same file \"$name72\".\r\n"
+begin_case; put p.anl "$worked"; ln p.anl hard;    expect_run 255 'p.anl hard' 'Same file "hard".\r\n'
 expect_file p.anl "$worked"
-begin_case; put p.anl "$worked"; ln -s p.anl soft; expect_run 255 'soft p.anl' ''
+begin_case; put p.anl "$worked"; ln -s p.anl soft; expect_run 255 'soft p.anl' 'Same file "p.anl".\r\n'
 expect_file p.anl "$worked"
-begin_case; put p.anl "$worked"; mkdir d;          expect_run 255 'p.anl d/../p.anl' ''
+begin_case; put p.anl "$worked"; mkdir d
+expect_run 255 'p.anl d/../p.anl' 'Same file "d/../p.anl".\r\n'
 expect_file p.anl "$worked"
 if on_windows; then  # letter case does not tell Windows names apart
-check 255 'P.anl p.anl'                "P.anl=$worked"                ''
+check 255 'P.anl p.anl'                "P.anl=$worked"                'Same file "p.anl".\r\n'
 expect_file P.anl "$worked"
 else
 check 0   'P.anl p.anl'                "P.anl=$worked"                "$one_line"
