@@ -4,6 +4,7 @@
 #ifndef KELVO_CONVERT_DOCUMENT_H_
 #define KELVO_CONVERT_DOCUMENT_H_
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +39,9 @@ struct ReadResult {
   ReadOutcome outcome = ReadOutcome::kRead;
   // For the text kinds, the first line that is wrong, counted from 1; 0 names no line.
   std::size_t line = 0;
+  // For a picture too large, its size in pixels when it is known; 0 x 0 when not.
+  std::uint32_t pixel_columns = 0;
+  std::uint32_t pixel_rows = 0;
 
   friend bool operator==(const ReadResult&, const ReadResult&) = default;
 };
@@ -45,6 +49,13 @@ struct ReadResult {
 inline constexpr ReadResult kReadWhole{};
 inline constexpr ReadResult read_failure(ReadOutcome outcome, std::size_t line = 0) {
   return ReadResult{outcome, line};
+}
+// A picture of `columns` x `rows` pixels (each capped, so that a huge size stays huge) that is
+// too large.
+inline constexpr ReadResult picture_too_large(std::size_t columns, std::size_t rows) {
+  constexpr std::size_t kCap = 0xFFFFFFFF;
+  return ReadResult{ReadOutcome::kTooLarge, 0, static_cast<std::uint32_t>(std::min(columns, kCap)),
+                    static_cast<std::uint32_t>(std::min(rows, kCap))};
 }
 
 // Makes `document` the picture `grid` of `columns` x `rows` cells: the grid and its clues.
