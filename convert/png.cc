@@ -31,7 +31,7 @@ std::array<std::uint8_t, kMaxPngBytes> g_png_bytes;
 // The decoded image, a pixel of four bytes (red, green, blue, alpha, the first lowest) each, row
 // by row: 64 MiB at most, of which an image uses its own width x height.
 std::array<std::uint32_t, kMaxPicturePixels * kMaxPicturePixels> g_image;
-// The most pixels any image so far used, for fill_png_work_memory().
+// The pixels of the last image whose data was begun, for fill_png_work_memory().
 std::size_t g_image_used = 0;
 
 // A row of image data as inflated: its filter type byte, then up to 8 bytes a pixel (RGBA of 16
@@ -402,7 +402,7 @@ ReadResult decode_png(std::size_t size) {
     } else if (type == "IDAT") {
       if (data_over || (header.colour == 3 && palette_size == 0)) return cant_read;
       if (!decoder) {
-        g_image_used = std::max(g_image_used, header.width * header.height);
+        g_image_used = header.width * header.height;
         decoder.emplace(header, palette, key, keyed);
       }
       if (!decoder->inflate_chunk(data)) return cant_read;

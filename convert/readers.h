@@ -67,9 +67,10 @@ ReadResult take_pixels(std::size_t width, std::size_t height, std::optional<Cell
   return kReadWhole;
 }
 
-// For tests: fills the PNG decoder's working tables (its rows and its decoded image, as far as
-// any image so far used them) with `byte`, so that a test can show that no picture depends on
-// what they held before.
+// For tests: fills the PNG decoder's working tables (its rows, zlib's memory, and its decoded
+// image as far as the last image whose data was begun used it) with `byte`. Read a file, fill,
+// read it again, fill with another byte and read it once more: the last two reads must agree, or
+// a picture depends on what the tables held before.
 void fill_png_work_memory(std::uint8_t byte);
 
 // The last PNG image decoded: its size and its pixels, four bytes each (red, green, blue, alpha,

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,9 +40,10 @@ inline std::string puzzle_file_bytes(const convert::Document& document) {
 
 inline convert::ReadResult read_into(convert::FileKind kind, std::string_view bytes,
                                      ReadStatus last, std::size_t piece,
-                                     convert::Document& document) {
+                                     convert::Document& document,
+                                     std::optional<convert::CellSize> size = std::nullopt) {
   test_kit::MemoryInput in(bytes, last, piece);
-  return convert::read_document(kind, in, document);
+  return convert::read_document(kind, in, document, size);
 }
 
 inline void check_reader(convert::FileKind kind, const std::uint8_t* data, std::size_t size) {

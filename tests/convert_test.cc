@@ -709,6 +709,7 @@ TEST(PngReaderTest, NoPictureDependsOnWhatTheDecodersTablesHeld) {
                "426082"),
   };
   for (const std::string& file : files) {
+    read_as(FileKind::kPng, file);  // so that the filling covers this file's image
     fill_png_work_memory(0x00);
     const Read first = read_as(FileKind::kPng, file);
     fill_png_work_memory(0xFF);
