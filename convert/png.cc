@@ -4,7 +4,7 @@
 // bytes that the declared size needs, so a stream that would give more is refused there. Plain and
 // Adam7-interlaced images of every bit depth and colour type are read. Writing goes through
 // stb_image_write (Debian's libstb-dev), header-only, built here from memory to memory.
-// The whole file is read into memory first, and the image decoded into one fixed table.
+// The file is read once from the front, and the image decoded into one fixed table.
 #include <zlib.h>
 
 #include <algorithm>
@@ -24,9 +24,9 @@
 namespace kv::convert {
 namespace {
 
-// A PNG file is read whole into this room; a longer one is too large.
-constexpr std::size_t kMaxPngBytes = 16 * 1024 * 1024;
-std::array<std::uint8_t, kMaxPngBytes> g_png_bytes;
+// A chunk's data is read in pieces of at most this many bytes; the chunks that are taken apart
+// here (IHDR, PLTE, tRNS) fit in one.
+std::array<std::uint8_t, 64 * 1024> g_piece;
 
 // The decoded image, a pixel of four bytes (red, green, blue, alpha, the first lowest) each, row
 // by row: 64 MiB at most, of which an image uses its own width x height.
@@ -67,19 +67,6 @@ constexpr std::uint32_t rgba(std::uint32_t red, std::uint32_t green, std::uint32
   return red | (green << 8) | (blue << 16) | (alpha << 24);
 }
 constexpr std::uint32_t kOpaqueBlack = rgba(0, 0, 0, 255);
-
-// Reads the whole file into g_png_bytes; the size, or nothing when it failed or did not fit.
-ReadResult read_whole(Input& file, std::size_t& size) {
-  size = 0;
-  while (file.has_more()) {
-    const std::size_t at_hand = file.bytes_at_hand();
-    if (at_hand > kMaxPngBytes - size) return read_failure(ReadOutcome::kTooLarge);
-    file.read(std::span(g_png_bytes).subspan(size, at_hand));
-    size += at_hand;
-  }
-  if (file.status() == ReadStatus::kError) return read_failure(ReadOutcome::kCantRead);
-  return kReadWhole;
-}
 
 // What IHDR declares.
 struct Header {
@@ -323,17 +310,18 @@ class ImageDecoder {
 std::size_t g_width = 0;
 std::size_t g_height = 0;
 
-// Decodes the PNG file of `size` bytes in g_png_bytes into g_image; too large, before any
-// decoding, when IHDR declares an image over kMaxPicturePixels either way.
-ReadResult decode_png(std::size_t size) {
+// Decodes the PNG file `file` into g_image, reading it once from the front, chunk by chunk, up
+// to IEND; too large, before any decoding, when IHDR declares an image over kMaxPicturePixels
+// either way. The image data is inflated as it comes, before its chunk's CRC is read: whatever
+// it gave is dropped when the CRC is wrong.
+ReadResult decode_png(Input& file) {
   static constexpr std::array<std::uint8_t, 8> kSignature = {0x89, 'P',  'N',  'G',
                                                              '\r', '\n', 0x1A, '\n'};
   const ReadResult cant_read = read_failure(ReadOutcome::kCantRead);
   g_width = 0;
   g_height = 0;
-  if (size < 8 || !std::equal(kSignature.begin(), kSignature.end(), g_png_bytes.begin())) {
-    return cant_read;
-  }
+  std::array<std::uint8_t, 8> signature{};
+  if (file.read(signature) != ReadStatus::kByte || signature != kSignature) return cant_read;
   Header header;
   // A palette entry beyond those given reads as opaque black; alpha beyond tRNS's is opaque.
   std::array<std::uint32_t, 256> palette;
@@ -344,19 +332,46 @@ ReadResult decode_png(std::size_t size) {
   bool seen_transparency = false;
   std::optional<ImageDecoder> decoder;
   bool data_over = false;  // a chunk other than IDAT followed the image data
-  for (std::size_t at = 8;;) {
-    if (size - at < 12) return cant_read;  // no IEND
-    const std::uint32_t length = big_endian_32(&g_png_bytes[at]);
-    if (length > 0x7FFFFFFF || length > size - at - 12) return cant_read;
-    const std::uint8_t* type_bytes = &g_png_bytes[at + 4];
-    const std::span<const std::uint8_t> data(&g_png_bytes[at + 8], length);
-    if (crc32(0, type_bytes, length + 4) != big_endian_32(&g_png_bytes[at + 8 + length])) {
+  for (bool first = true;; first = false) {
+    std::array<std::uint8_t, 8> length_and_type{};
+    if (file.read(length_and_type) != ReadStatus::kByte) return cant_read;  // no IEND
+    const std::uint32_t length = big_endian_32(&length_and_type[0]);
+    if (length > 0x7FFFFFFF) return cant_read;
+    const std::string_view type(reinterpret_cast<const char*>(&length_and_type[4]), 4);
+    if (first != (type == "IHDR")) return cant_read;
+    const bool taken_apart = type == "IHDR" || type == "PLTE" || type == "tRNS";
+    if (taken_apart && length > 256 * 3) return cant_read;
+    if (type == "IDAT") {
+      if (data_over || (header.colour == 3 && palette_size == 0)) return cant_read;
+      if (!decoder) {
+        g_image_used = header.width * header.height;
+        decoder.emplace(header, palette, key, keyed);
+      }
+    } else if (!taken_apart && type != "IEND") {
+      // Another chunk: one that a reader may pass over (a lower-case first letter), made of
+      // letters.
+      for (const char letter : type) {
+        if (!((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z'))) {
+          return cant_read;
+        }
+      }
+      if (type[0] >= 'A' && type[0] <= 'Z') return cant_read;
+    }
+    // The data, piece by piece, under the CRC; the image data inflated as it comes.
+    uLong crc = crc32(0, &length_and_type[4], 4);
+    for (std::size_t left = length; left > 0;) {
+      const std::span<std::uint8_t> piece =
+          std::span(g_piece).first(std::min(left, g_piece.size()));
+      if (file.read(piece) != ReadStatus::kByte) return cant_read;
+      crc = crc32(crc, piece.data(), static_cast<uInt>(piece.size()));
+      if (type == "IDAT" && !decoder->inflate_chunk(piece)) return cant_read;
+      left -= piece.size();
+    }
+    std::array<std::uint8_t, 4> crc_bytes{};
+    if (file.read(crc_bytes) != ReadStatus::kByte || crc != big_endian_32(crc_bytes.data())) {
       return cant_read;
     }
-    const std::string_view type(reinterpret_cast<const char*>(type_bytes), 4);
-    const bool first = at == 8;
-    at += 12 + length;
-    if (first != (type == "IHDR")) return cant_read;
+    const std::span<const std::uint8_t> data = std::span(g_piece).first(taken_apart ? length : 0);
     if (type == "IHDR") {
       if (length != 13) return cant_read;
       const std::uint32_t width = big_endian_32(&data[0]);
@@ -399,26 +414,11 @@ ReadResult decode_png(std::size_t size) {
         for (std::size_t i = 0; i < samples; ++i) key[i] = big_endian_16(&data[2 * i]);
         keyed = true;
       }  // an image with alpha of its own has no use for it
-    } else if (type == "IDAT") {
-      if (data_over || (header.colour == 3 && palette_size == 0)) return cant_read;
-      if (!decoder) {
-        g_image_used = header.width * header.height;
-        decoder.emplace(header, palette, key, keyed);
-      }
-      if (!decoder->inflate_chunk(data)) return cant_read;
     } else if (type == "IEND") {
       if (length != 0 || !decoder || !decoder->done()) return cant_read;
       g_width = header.width;
       g_height = header.height;
       return kReadWhole;
-    } else {
-      // Another chunk: one that a reader may pass over (a lower-case first letter), made of
-      // letters.
-      for (const char letter : type) {
-        if (!((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z')))
-          return cant_read;
-      }
-      if (type[0] >= 'A' && type[0] <= 'Z') return cant_read;
     }
   }
 }
@@ -473,9 +473,7 @@ DecodedPixels last_decoded_png() {
 }
 
 ReadResult read_png(Input& file, Document& document, std::optional<CellSize> size) {
-  std::size_t bytes = 0;
-  if (const ReadResult whole = read_whole(file, bytes); whole != kReadWhole) return whole;
-  if (const ReadResult decoded = decode_png(bytes); decoded != kReadWhole) return decoded;
+  if (const ReadResult decoded = decode_png(file); decoded != kReadWhole) return decoded;
   if (size) return take_pixels(g_width, g_height, size, decoded_filled, document);
   const std::size_t block = largest_block(g_width, g_height, decoded_same);
   if (block == 0) return picture_too_large(g_width, g_height);
