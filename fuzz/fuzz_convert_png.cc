@@ -5,9 +5,16 @@
 // - the cells against the decoded pixels, plainly: the image is whole blocks of one size, every
 //   pixel of a block of one colour and filled as its cell is, and no larger blocks would do;
 // - scaled to a size of cells taken from the input, every cell against its dark area counted
-//   subpixel by subpixel (for images small enough to count so).
+//   subpixel by subpixel (for images small enough to count so);
+// - a file read is plainly valid: every chunk up to IEND has its right CRC, and the image data is
+//   one zlib stream that inflates, its Adler-32 right, to exactly the bytes that the header's
+//   size needs, checked here apart from the reader.
+#include <zlib.h>
+
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "fuzz/fuzz_convert.h"
@@ -29,6 +36,80 @@ bool uniform_blocks(const DecodedPixels& image, std::size_t k) {
     }
   }
   return true;
+}
+
+std::uint32_t big_endian_32(std::string_view bytes, std::size_t at) {
+  return (std::uint32_t{static_cast<std::uint8_t>(bytes[at])} << 24) |
+         (std::uint32_t{static_cast<std::uint8_t>(bytes[at + 1])} << 16) |
+         (std::uint32_t{static_cast<std::uint8_t>(bytes[at + 2])} << 8) |
+         std::uint32_t{static_cast<std::uint8_t>(bytes[at + 3])};
+}
+
+// The bytes of filtered image data that a header asks for: each pass's rows (one pass unless
+// interlaced), each a filter byte and its packed samples.
+std::size_t image_data_bytes(std::size_t width, std::size_t height, std::size_t bits_per_pixel,
+                             bool interlaced) {
+  struct Pass {
+    std::size_t x0, y0, dx, dy;
+  };
+  const std::array<Pass, 7> adam7 = {{{0, 0, 8, 8},
+                                      {4, 0, 8, 8},
+                                      {0, 4, 4, 8},
+                                      {2, 0, 4, 4},
+                                      {0, 2, 2, 4},
+                                      {1, 0, 2, 2},
+                                      {0, 1, 1, 2}}};
+  std::size_t bytes = 0;
+  for (const Pass& pass : adam7) {
+    const Pass p = interlaced ? pass : Pass{0, 0, 1, 1};
+    const std::size_t columns = width > p.x0 ? (width - p.x0 + p.dx - 1) / p.dx : 0;
+    const std::size_t rows = height > p.y0 ? (height - p.y0 + p.dy - 1) / p.dy : 0;
+    if (columns > 0) bytes += rows * (1 + (columns * bits_per_pixel + 7) / 8);
+    if (!interlaced) break;
+  }
+  return bytes;
+}
+
+bool plainly_valid(std::string_view file) {
+  if (file.size() < 8 + 25 || file.substr(0, 8) != "\x89PNG\r\n\x1A\n") return false;
+  std::string data;
+  std::size_t expected = 0;
+  for (std::size_t at = 8;;) {
+    if (file.size() - at < 12) return false;
+    const std::size_t length = big_endian_32(file, at);
+    if (length > file.size() - at - 12) return false;
+    const std::string_view typed = file.substr(at + 4, 4 + length);
+    const auto crc =
+        crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()));
+    if (crc != big_endian_32(file, at + 8 + length)) return false;
+    const std::string_view type = typed.substr(0, 4);
+    if (at == 8) {
+      if (type != "IHDR" || length != 13) return false;
+      const std::size_t colour = static_cast<std::uint8_t>(file[at + 17]);
+      const std::size_t samples = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
+      expected =
+          image_data_bytes(big_endian_32(file, at + 8), big_endian_32(file, at + 12),
+                           samples * static_cast<std::uint8_t>(file[at + 16]), file[at + 20] == 1);
+    }
+    if (type == "IDAT") data += typed.substr(4);
+    if (type == "IEND") break;
+    at += 12 + length;
+  }
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) return false;
+  stream.next_in = reinterpret_cast<Bytef*>(data.data());
+  stream.avail_in = static_cast<uInt>(data.size());
+  static std::array<Bytef, 1 << 16> out;
+  std::size_t inflated = 0;
+  int status = Z_OK;
+  while (status == Z_OK && inflated <= expected) {
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    status = inflate(&stream, Z_NO_FLUSH);
+    inflated += out.size() - stream.avail_out;
+  }
+  inflateEnd(&stream);
+  return status == Z_STREAM_END && inflated == expected && stream.avail_in == 0;
 }
 
 void check_blocks(const convert::Document& document) {
@@ -95,6 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   KV_FUZZ_CHECK(over_zeros == over_other);
   if (over_other.outcome != kv::convert::ReadOutcome::kRead) return 0;
   KV_FUZZ_CHECK(puzzle_file_bytes(g_first) == puzzle_file_bytes(g_second));
+  KV_FUZZ_CHECK(plainly_valid(bytes));
   check_blocks(g_second);
   check_scaled(data, size);
   return 0;
