@@ -66,6 +66,9 @@ struct ReadResult {
   // On that line, the character where reading stopped, counted from 1 (a character of several
   // bytes counts once); 0 names none.
   std::size_t column = 0;
+  // For a picture too large, its size in pixels when it is known; 0 x 0 when not.
+  std::uint32_t pixel_columns = 0;
+  std::uint32_t pixel_rows = 0;
 
   friend bool operator==(const ReadResult&, const ReadResult&) = default;
 };
@@ -74,6 +77,14 @@ inline constexpr ReadResult kReadWhole{};
 inline constexpr ReadResult read_failure(ReadOutcome outcome, std::size_t line = 0,
                                          std::size_t column = 0) {
   return ReadResult{outcome, line, column};
+}
+// A picture of `columns` x `rows` pixels (each capped, so that a huge size stays huge) that is
+// too large.
+inline constexpr ReadResult picture_too_large(std::size_t columns, std::size_t rows) {
+  constexpr std::size_t kCap = 0xFFFFFFFF;
+  return ReadResult{ReadOutcome::kTooLarge, 0, 0,
+                    static_cast<std::uint32_t>(std::min(columns, kCap)),
+                    static_cast<std::uint32_t>(std::min(rows, kCap))};
 }
 
 // Makes `document` the picture `grid` of `columns` x `rows` cells: the grid and its clues.

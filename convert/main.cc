@@ -22,13 +22,14 @@ int main(int argc, char** argv) {
   platform::start();
   platform::StandardOutput& out = platform::standard_output();
 
-  // 1. The names: FROM and TO, both needed.
-  std::array<FileName, 2> names;
+  // 1. The names: FROM and TO, both needed; a SIZE of cells behind them, if any, must be one.
+  std::array<FileName, 3> names;
   const CommandTail tail = platform::command_tail(argc, argv);
   take_names(tail, names);
   const FileName& from_name = names[0];
   const FileName& to_name = names[1];
-  if (to_name.empty()) {
+  const std::optional<CellSize> size = parse_cell_size(names[2].view());
+  if (to_name.empty() || (!names[2].empty() && !size)) {
     out.write_line(kUsage);
     platform::exit_process(kExitFailure);
   }
@@ -41,6 +42,10 @@ int main(int argc, char** argv) {
   if (!from_kind || !is_readable(*from_kind)) exit_with_message(kUnknownKind, from_name);
   const std::optional<FileKind> to_kind = kind_of(to_name);
   if (!to_kind) exit_with_message(kUnknownKind, to_name);
+  if (size && !is_picture(*from_kind)) {  // only a picture is scaled
+    out.write_line(kUsage);
+    platform::exit_process(kExitFailure);
+  }
 
   // 4. Open FROM.
   platform::InputFile from_file;
@@ -50,7 +55,7 @@ int main(int argc, char** argv) {
   if (platform::names_same_file(from_name, to_name)) exit_with_message(kSameFile, to_name);
 
   // 6. Read FROM whole before TO is touched.
-  const ReadResult read = read_document(*from_kind, from_file, g_document);
+  const ReadResult read = read_document(*from_kind, from_file, g_document, size);
   if (read.outcome != ReadOutcome::kRead) {
     write_read_failure(out, read, from_name);
     platform::exit_process(kExitFailure);

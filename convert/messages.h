@@ -12,14 +12,15 @@
 
 namespace kv::convert {
 
-inline constexpr std::string_view kUsage = "Usage: kv_convert FROM TO";
+inline constexpr std::string_view kUsage = "Usage: kv_convert FROM TO [SIZE]";
 inline constexpr std::string_view kUnknownKind = "Unknown kind of file ";
 inline constexpr std::string_view kColoursIn = "Colours in ";
 inline constexpr std::string_view kNoPictureIn = "No picture in ";
 inline constexpr std::string_view kNoAnswerIn = "No answer in ";
 // The message about FROM that failed to read as `result` says: too large, colours, or can't read,
 // naming the first wrong line, and the character where reading stopped, when the result names
-// them. False when the write failed.
+// them. A picture too large names its size in pixels and a SIZE that scales it, or the pixel limit
+// when it is beyond even that. False when the write failed.
 bool write_read_failure(Output& out, const ReadResult& result, const FileName& name);
 
 }  // namespace kv::convert

@@ -72,6 +72,10 @@ std::optional<std::size_t> header_number(Input& file) {
   return value;
 }
 
+// The pixels of the picture in text or netpbm form being read.
+PixelBits g_pixels;
+bool pixel_is_dark(std::size_t x, std::size_t y) { return g_pixels.dark(x, y); }
+
 }  // namespace
 
 void take_picture(const Grid& grid, std::uint8_t columns, std::uint8_t rows, Document& document) {
@@ -80,8 +84,7 @@ void take_picture(const Grid& grid, std::uint8_t columns, std::uint8_t rows, Doc
   document.grid_count = 1;
 }
 
-ReadResult read_picture_text(Input& file, Document& document) {
-  Grid grid;
+ReadResult read_picture_text(Input& file, Document& document, std::optional<CellSize> size) {
   std::size_t line = 1;      // the line being read, from 1
   std::size_t column = 0;    // cells so far on it: the character being read is the next one
   std::size_t width = 0;     // the widest row
@@ -90,6 +93,7 @@ ReadResult read_picture_text(Input& file, Document& document) {
   std::size_t pending_size = 0;  // bytes of a character begun
   bool at_start = true;
   std::uint8_t byte = 0;
+  g_pixels.clear_row(0);
   while (true) {
     const ReadStatus status = file.read(byte);
     if (status == ReadStatus::kError) return read_failure(ReadOutcome::kCantRead);
@@ -118,6 +122,7 @@ ReadResult read_picture_text(Input& file, Document& document) {
       }
       ++line;
       column = 0;
+      if (line <= kMaxPicturePixels) g_pixels.clear_row(line - 1);
       continue;
     }
     pending[pending_size++] = byte;
@@ -135,20 +140,21 @@ ReadResult read_picture_text(Input& file, Document& document) {
       return read_failure(ReadOutcome::kCantRead, line, column + 1);
     }
     pending_size = 0;
-    if (line > kMaxRows || column == kMaxColumns) return read_failure(ReadOutcome::kTooLarge, line);
-    grid.set(line - 1, column++, match->filled);
+    if (line > kMaxPicturePixels || column == kMaxPicturePixels) {
+      return picture_too_large(std::max(width, column + 1), line);
+    }
+    g_pixels.set(column++, line - 1, match->filled);
     width = std::max(width, column);
     last_row = line;
   }
   if (pending_size > 0) return read_failure(ReadOutcome::kCantRead, line, column + 1);
   // No cell at all: the first one was looked for at the start.
   if (last_row == 0) return read_failure(ReadOutcome::kCantRead, 1, 1);
-  take_picture(grid, static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(last_row),
-               document);
-  return kReadWhole;
+  // A row shorter than the widest is padded with empty cells: its row of bits was cleared.
+  return take_pixels(width, last_row, size, pixel_is_dark, document);
 }
 
-ReadResult read_bitmap(Input& file, Document& document) {
+ReadResult read_bitmap(Input& file, Document& document, std::optional<CellSize> size) {
   std::uint8_t magic[2] = {};
   if (file.read(magic[0]) != ReadStatus::kByte || file.read(magic[1]) != ReadStatus::kByte ||
       magic[0] != 'P' || (magic[1] != '1' && magic[1] != '4')) {
@@ -158,8 +164,10 @@ ReadResult read_bitmap(Input& file, Document& document) {
   const std::optional<std::size_t> width = header_number(file);
   const std::optional<std::size_t> height = width ? header_number(file) : std::nullopt;
   if (!width || !height || *width == 0 || *height == 0) return read_failure(ReadOutcome::kCantRead);
-  if (*width > kMaxColumns || *height > kMaxRows) return read_failure(ReadOutcome::kTooLarge);
-  Grid grid;
+  if (*width > kMaxPicturePixels || *height > kMaxPicturePixels ||
+      (!size && (*width > kMaxColumns || *height > kMaxRows))) {
+    return picture_too_large(*width, *height);
+  }
   std::uint8_t byte = 0;
   if (raw) {
     // One white-space byte ends the header; then each row in whole bytes, the first pixel the
@@ -167,31 +175,30 @@ ReadResult read_bitmap(Input& file, Document& document) {
     if (file.read(byte) != ReadStatus::kByte || !is_space(byte)) {
       return read_failure(ReadOutcome::kCantRead);
     }
-    std::array<std::uint8_t, kMaxBytesPerRow> row{};
-    for (std::size_t r = 0; r < *height; ++r) {
-      if (file.read(std::span(row).first(bytes_per_row(*width))) != ReadStatus::kByte) {
+    std::array<std::uint8_t, kMaxPicturePixels / 8> row{};
+    for (std::size_t y = 0; y < *height; ++y) {
+      if (file.read(std::span(row).first((*width + 7) / 8)) != ReadStatus::kByte) {
         return read_failure(ReadOutcome::kCantRead);
       }
-      for (std::size_t c = 0; c < *width; ++c) grid.set(r, c, cell_is_filled(row, c + 1));
+      for (std::size_t x = 0; x < *width; ++x) g_pixels.set(x, y, (row[x / 8] >> (7 - x % 8)) & 1);
     }
   } else {
-    for (std::size_t r = 0; r < *height; ++r) {
-      for (std::size_t c = 0; c < *width; ++c) {
+    for (std::size_t y = 0; y < *height; ++y) {
+      for (std::size_t x = 0; x < *width; ++x) {
         if (!skip_space(file) || file.read(byte) != ReadStatus::kByte ||
             (byte != '0' && byte != '1')) {
           return read_failure(ReadOutcome::kCantRead);
         }
-        grid.set(r, c, byte == '1');
+        g_pixels.set(x, y, byte == '1');
       }
     }
   }
   if (file.status() == ReadStatus::kError) return read_failure(ReadOutcome::kCantRead);
-  take_picture(grid, static_cast<std::uint8_t>(*width), static_cast<std::uint8_t>(*height),
-               document);
-  return kReadWhole;
+  return take_pixels(*width, *height, size, pixel_is_dark, document);
 }
 
-ReadResult read_document(FileKind kind, Input& file, Document& document) {
+ReadResult read_document(FileKind kind, Input& file, Document& document,
+                         std::optional<CellSize> size) {
   document.title = {};
   document.author = {};
   switch (kind) {
@@ -200,11 +207,11 @@ ReadResult read_document(FileKind kind, Input& file, Document& document) {
     case FileKind::kCommunityText:
       return read_community_text(file, document);
     case FileKind::kPictureText:
-      return read_picture_text(file, document);
+      return read_picture_text(file, document, size);
     case FileKind::kBitmap:
-      return read_bitmap(file, document);
+      return read_bitmap(file, document, size);
     case FileKind::kPng:
-      return read_png(file, document);
+      return read_png(file, document, size);
     case FileKind::kSheet:
     case FileKind::kPuzzleSheet:
     case FileKind::kAnswerSheet:

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,9 +52,10 @@ inline std::size_t bytes_on_line(std::string_view bytes, std::size_t number) {
 
 inline convert::ReadResult read_into(convert::FileKind kind, std::string_view bytes,
                                      ReadStatus last, std::size_t piece,
-                                     convert::Document& document) {
+                                     convert::Document& document,
+                                     std::optional<convert::CellSize> size = std::nullopt) {
   test_kit::MemoryInput in(bytes, last, piece);
-  return convert::read_document(kind, in, document);
+  return convert::read_document(kind, in, document, size);
 }
 
 inline void check_reader(convert::FileKind kind, const std::uint8_t* data, std::size_t size) {

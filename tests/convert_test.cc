@@ -21,6 +21,7 @@
 #include "puzzle/name_messages.h"
 #include "tests/support/case_name.h"
 #include "tests/support/memory_stream.h"
+#include "tests/support/png_file.h"
 #include "tests/support/random_puzzle.h"
 #include "tests/support/worked_example.h"
 
@@ -51,7 +52,7 @@ const std::string kWorkedCommunityText =
 
 void PrintTo(const ReadResult& result, std::ostream* out) {
   *out << "outcome " << static_cast<int>(result.outcome) << ", line " << result.line << ", column "
-       << result.column;
+       << result.column << ", " << result.pixel_columns << " x " << result.pixel_rows << " pixels";
 }
 
 namespace {
@@ -61,10 +62,11 @@ struct Read {
   std::unique_ptr<Document> document = std::make_unique<Document>();
 };
 
-Read read_as(FileKind kind, const std::string& bytes, std::size_t piece = 7) {
+Read read_as(FileKind kind, const std::string& bytes, std::size_t piece = 7,
+             std::optional<CellSize> size = std::nullopt) {
   Read read;
   MemoryInput in(bytes, ReadStatus::kEnd, piece);
-  read.result = read_document(kind, in, *read.document);
+  read.result = read_document(kind, in, *read.document, size);
   return read;
 }
 
@@ -348,8 +350,9 @@ TEST(PictureTextReaderTest, RefusesOtherCharactersAndTooLargePictures) {
       {"half a byte-order mark", "\xEF\xBB#\n", read_failure(ReadOutcome::kCantRead, 1, 1)},
       {"nothing at all", "", read_failure(ReadOutcome::kCantRead, 1, 1)},
       {"empty lines only", "\n\n", read_failure(ReadOutcome::kCantRead, 1, 1)},
-      {"41 cells", std::string(41, '#') + "\n", read_failure(ReadOutcome::kTooLarge, 1)},
-      {"45 rows", test_kit::repeat(45, "#\n"), read_failure(ReadOutcome::kTooLarge, 45)},
+      {"41 cells", std::string(41, '#') + "\n", picture_too_large(41, 1)},
+      {"45 rows", test_kit::repeat(45, "#\n"), picture_too_large(1, 45)},
+      {"4097 cells", std::string(4097, '#'), picture_too_large(4097, 1)},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(read_as(FileKind::kPictureText, c.text).result, c.result) << c.what;
@@ -377,20 +380,20 @@ TEST(BitmapReaderTest, RefusesBadAndTooLargeBitmaps) {
   const struct {
     const char* what;
     std::string file;
-    ReadOutcome outcome;
+    ReadResult result;
   } cases[] = {
-      {"another magic", "P2\n1 1\n1\n", ReadOutcome::kCantRead},
-      {"no size", "P1\n", ReadOutcome::kCantRead},
-      {"width 0", "P1 0 1\n", ReadOutcome::kCantRead},
-      {"raster cut short", "P1 2 2 1 0 1", ReadOutcome::kCantRead},
-      {"raw raster cut short", "P4 9 1\n\xFF", ReadOutcome::kCantRead},
-      {"a pixel that is no bit", "P1 1 1 2", ReadOutcome::kCantRead},
-      {"41 wide", "P1 41 1\n", ReadOutcome::kTooLarge},
-      {"45 high", "P4 1 45\n", ReadOutcome::kTooLarge},
-      {"a huge size", "P1 99999999999999999999 1\n", ReadOutcome::kTooLarge},
+      {"another magic", "P2\n1 1\n1\n", read_failure(ReadOutcome::kCantRead)},
+      {"no size", "P1\n", read_failure(ReadOutcome::kCantRead)},
+      {"width 0", "P1 0 1\n", read_failure(ReadOutcome::kCantRead)},
+      {"raster cut short", "P1 2 2 1 0 1", read_failure(ReadOutcome::kCantRead)},
+      {"raw raster cut short", "P4 9 1\n\xFF", read_failure(ReadOutcome::kCantRead)},
+      {"a pixel that is no bit", "P1 1 1 2", read_failure(ReadOutcome::kCantRead)},
+      {"41 wide", "P1 41 1\n", picture_too_large(41, 1)},
+      {"45 high", "P4 1 45\n", picture_too_large(1, 45)},
+      {"a huge size", "P1 99999999999999999999 1\n", picture_too_large(1'000'000, 1)},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(read_as(FileKind::kBitmap, c.file).result, read_failure(c.outcome)) << c.what;
+    EXPECT_EQ(read_as(FileKind::kBitmap, c.file).result, c.result) << c.what;
   }
 }
 
@@ -442,29 +445,498 @@ TEST(PngReaderTest, ReadsScaledPixelArtOneCellPerBlock) {
   EXPECT_EQ(picture_of(*read_as(FileKind::kPng, grey_png({"####", "####"}, 1)).document), "##\n");
 }
 
+TEST(PngReaderTest, BlocksMustHoldInTheFirstAndLastColumnAndRow) {
+  // Blocks of 2 x 2 that one pixel breaks, in the last column, the last row or the first column:
+  // the picture is read a pixel a cell, never as the blocks around that pixel.
+  const struct {
+    const char* where;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"the last column", {"##.#", "##.."}},
+      {"the last row", {"##..", "##..", "..##", ".###"}},
+      {"the first column", {"##..", ".#..", "..##", "..##"}},
+      {"the last pixel", {"##..", "##..", "..##", "..#."}},
+  };
+  for (const auto& c : cases) {
+    const Read read = read_as(FileKind::kPng, grey_png(c.rows, 1));
+    ASSERT_EQ(read.result, kReadWhole) << c.where;
+    std::string expected;
+    for (const std::string& row : c.rows) expected += row + "\n";
+    EXPECT_EQ(picture_of(*read.document), expected) << c.where;
+  }
+}
+
 TEST(PngReaderTest, RefusesBrokenAndTooLargeImages) {
   const std::string good = grey_png({"##.#", "#...", "#.##"}, 2);
-  // An image of 5,000 x 5,000 pixels that its header alone announces: were it decoded, its
-  // missing pixels would make it unreadable.
-  std::string huge_header = good.substr(0, 33);
-  huge_header.replace(16, 8, test_kit::bytes({0, 0, 0x13, 0x88, 0, 0, 0x13, 0x88}));
+  // An image that its header alone announces: it is too large before anything is decoded, so
+  // its missing pixels never make it unreadable.
+  const auto header_only = [](std::uint32_t width, std::uint32_t height) {
+    return test_kit::kPngSignature + test_kit::png_header(width, height, 8, 0);
+  };
   const struct {
     const char* what;
     std::string file;
-    ReadOutcome outcome;
+    ReadResult result;
   } cases[] = {
-      {"truncated", good.substr(0, good.size() - 20), ReadOutcome::kCantRead},
-      {"header only", good.substr(0, 33), ReadOutcome::kCantRead},
-      {"no png", "GIF89a", ReadOutcome::kCantRead},
-      {"empty", "", ReadOutcome::kCantRead},
+      {"truncated", good.substr(0, good.size() - 20), read_failure(ReadOutcome::kCantRead)},
+      {"header only", good.substr(0, 33), read_failure(ReadOutcome::kCantRead)},
+      {"no png", "GIF89a", read_failure(ReadOutcome::kCantRead)},
+      {"empty", "", read_failure(ReadOutcome::kCantRead)},
       {"41 x 1", grey_png({"#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#"}, 1),
-       ReadOutcome::kTooLarge},
-      {"over 4096 pixels, not decoded", huge_header, ReadOutcome::kTooLarge},
+       picture_too_large(41, 1)},
       {"4100 x 1 of one colour", png_of(4100, 1, 1, std::vector<std::uint8_t>(4100, 0)),
-       ReadOutcome::kTooLarge},
+       picture_too_large(4100, 1)},
+      {"4097 x 1", header_only(4097, 1), picture_too_large(4097, 1)},
+      {"5000 x 5000", header_only(5000, 5000), picture_too_large(5000, 5000)},
+      {"16777217 x 1", header_only(16777217, 1), picture_too_large(16777217, 1)},
+      {"32769 x 32768", header_only(32769, 32768), picture_too_large(32769, 32768)},
+      {"2^31 x 1, beyond the PNG rules", header_only(0x80000000u, 1),
+       read_failure(ReadOutcome::kCantRead)},
+      {"0 x 1", header_only(0, 1), read_failure(ReadOutcome::kCantRead)},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(read_as(FileKind::kPng, c.file).result, read_failure(c.outcome)) << c.what;
+    EXPECT_EQ(read_as(FileKind::kPng, c.file).result, c.result) << c.what;
+  }
+}
+
+// A zlib stream of one fixed-Huffman deflate block: a literal 0, then a copy of length 3 at the
+// distance of `distance_code`; codes 30 and 31 stand for no distance.
+std::string deflate_with_distance_code(unsigned distance_code) {
+  std::string stream = "\x78\x01";
+  unsigned bits = 0;
+  unsigned count = 0;
+  const auto put = [&](unsigned value, unsigned width, bool huffman) {
+    for (unsigned i = 0; i < width; ++i) {
+      const unsigned bit = huffman ? (value >> (width - 1 - i)) & 1 : (value >> i) & 1;
+      bits |= bit << count;
+      if (++count == 8) {
+        stream.push_back(static_cast<char>(bits));
+        bits = 0;
+        count = 0;
+      }
+    }
+  };
+  put(1, 1, false);             // the last block
+  put(1, 2, false);             // fixed codes
+  put(0x30, 8, true);           // the literal 0
+  put(1, 7, true);              // length 3
+  put(distance_code, 5, true);  // the distance
+  put(0, 7, true);              // the end of the block
+  stream.push_back(static_cast<char>(bits));
+  return stream + std::string(4, '\0');
+}
+
+std::string from_hex(std::string_view hex) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    bytes.push_back(static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+  }
+  return bytes;
+}
+
+TEST(PngReaderTest, RefusesEveryFileThatIsNotValidPng) {
+  using test_kit::png_chunk;
+  using test_kit::png_file;
+  using test_kit::png_header;
+  using test_kit::zlib_of;
+  // 2 x 2 grey, black and white on the diagonals: each row its filter byte and two pixels.
+  const std::string header = png_header(2, 2, 8, 0);
+  const std::string raw("\0\0\xFF\0\xFF\0", 6);
+  const std::string stream = zlib_of(raw);
+  const std::string good = png_file(header, stream);
+  const std::string iend = png_chunk("IEND", "");
+  const std::string idat = png_chunk("IDAT", stream);
+  const std::string sig = test_kit::kPngSignature;
+  const auto changed = [](std::string bytes, std::size_t at, char by) {
+    bytes[at] = static_cast<char>(bytes[at] ^ by);
+    return bytes;
+  };
+  const auto palette_png = [&](const std::string& before) {
+    return png_file(png_header(2, 2, 8, 3), zlib_of(std::string(6, '\0')), before);
+  };
+  // An 8 x 8 grey image from outside, whose deflate stream uses distance code 30.
+  const std::string outside = from_hex(
+      "89504e470d0a1a0a0000000d4948445200000008000000080800000000e164e1570000001c49444154780163803d"
+      "06d863803d06d863803d06d863803d06d8030000000000c4214d240000000049454e44ae426082");
+  const struct {
+    const char* what;
+    std::string file;
+  } cases[] = {
+      {"distance code 30, from outside", outside},
+      {"distance code 30", png_file(png_header(2, 1, 8, 0), deflate_with_distance_code(30))},
+      {"distance code 31", png_file(png_header(2, 1, 8, 0), deflate_with_distance_code(31))},
+      {"a wrong IHDR CRC", sig + changed(header, 24, 1) + idat + iend},
+      {"a wrong IDAT CRC", sig + header + changed(idat, idat.size() - 1, 1) + iend},
+      {"a wrong IEND CRC", sig + header + idat + changed(iend, 11, 1)},
+      {"a wrong CRC of an ancillary chunk",
+       png_file(header, stream, png_chunk("tEXt", "a\0b", true))},
+      {"a wrong Adler-32", png_file(header, changed(stream, stream.size() - 1, 1))},
+      {"a wrong zlib header", png_file(header, changed(stream, 1, 1))},
+      {"a stream that ends early", png_file(header, zlib_of(raw.substr(0, 5)))},
+      {"a stream longer than the image", png_file(header, zlib_of(raw + std::string(3, '\0')))},
+      {"bytes behind the stream", png_file(header, stream + "x")},
+      {"an IDAT behind the stream", sig + header + idat + png_chunk("IDAT", "x") + iend},
+      {"filter type 5", png_file(header, zlib_of(std::string("\5\0\xFF\0\xFF\0", 6)))},
+      {"no IDAT", sig + header + iend},
+      {"no IEND", sig + header + idat},
+      {"IHDR not first", sig + idat + header + iend},
+      {"two IHDR", sig + header + header + idat + iend},
+      {"IDAT chunks apart", sig + header + png_chunk("IDAT", stream.substr(0, 4)) +
+                                png_chunk("tEXt", "a\0b") + png_chunk("IDAT", stream.substr(4)) +
+                                iend},
+      {"an unknown critical chunk", png_file(header, stream, png_chunk("CRIT", ""))},
+      {"a chunk type that is no letters", png_file(header, stream, png_chunk("a1b2", ""))},
+      {"depth 16 for a palette", png_file(png_header(2, 2, 16, 3), stream)},
+      {"depth 3", png_file(png_header(2, 2, 3, 0), stream)},
+      {"colour type 5", png_file(png_header(2, 2, 8, 5), stream)},
+      {"interlace method 2", changed(good, 28, 3)},
+      {"a palette image without PLTE", palette_png("")},
+      {"a PLTE of 4 bytes", palette_png(png_chunk("PLTE", "abcd"))},
+      {"tRNS before PLTE", palette_png(png_chunk("tRNS", "a") + png_chunk("PLTE", "abc"))},
+      {"tRNS longer than the palette",
+       palette_png(png_chunk("PLTE", "abc") + png_chunk("tRNS", "ab"))},
+      {"a grey tRNS of 1 byte", png_file(header, stream, png_chunk("tRNS", "a"))},
+      {"a chunk longer than the file", sig + header + idat.substr(0, 20)},
+  };
+  ASSERT_EQ(read_as(FileKind::kPng, good).result, kReadWhole);
+  for (const auto& c : cases) {
+    EXPECT_EQ(read_as(FileKind::kPng, c.file).result, read_failure(ReadOutcome::kCantRead))
+        << c.what;
+  }
+  // What the rules allow stays good: an ancillary chunk of its own, the stream spread over IDAT
+  // chunks of a byte each (the Adler-32 in the last four), an empty IDAT in front, bytes behind
+  // IEND.
+  std::string one_byte_chunks;
+  for (const char byte : stream) one_byte_chunks += png_chunk("IDAT", std::string(1, byte));
+  for (const std::string& file :
+       {png_file(header, stream, png_chunk("tEXt", "a\0b")), sig + header + one_byte_chunks + iend,
+        sig + header + png_chunk("IDAT", "") + idat + iend, good + "behind"}) {
+    const Read read = read_as(FileKind::kPng, file);
+    ASSERT_EQ(read.result, kReadWhole);
+    EXPECT_EQ(picture_of(*read.document), "#.\n.#\n");
+  }
+}
+
+TEST(PngReaderTest, StopsInflatingAtWhatTheDeclaredSizeNeeds) {
+  // A 1 x 1 image whose data would inflate to 16 MiB: refused on the first byte too many.
+  const std::string bomb = test_kit::png_file(test_kit::png_header(1, 1, 8, 0),
+                                              test_kit::zlib_of(std::string(16 << 20, '\0')));
+  EXPECT_LT(bomb.size(), 32u << 10);
+  EXPECT_EQ(read_as(FileKind::kPng, bomb).result, read_failure(ReadOutcome::kCantRead));
+}
+
+TEST(PngReaderTest, ReadsEveryColourTypeAndDepthInterlacedOrNot) {
+  // 11 x 7 pixels, so that every pass of the interlacing is cut short; a pixel is dark where the
+  // pattern says so, and some dark pixels are transparent where there is alpha.
+  constexpr std::size_t kWidth = 11;
+  constexpr std::size_t kHeight = 7;
+  const auto dark = [](std::size_t x, std::size_t y) { return (x * 3 + y * 5 + x * y) % 7 < 3; };
+  const auto clear = [](std::size_t x, std::size_t y) { return (x + y) % 4 == 0; };
+  const struct {
+    std::uint8_t colour;
+    std::uint8_t depth;
+  } forms[] = {{0, 1}, {0, 2}, {0, 4}, {0, 8}, {0, 16}, {2, 8}, {2, 16}, {3, 1},
+               {3, 2}, {3, 4}, {3, 8}, {4, 8}, {4, 16}, {6, 8}, {6, 16}};
+  for (const auto& form : forms) {
+    const bool alpha = form.colour == 4 || form.colour == 6;
+    const std::uint32_t top = (1u << form.depth) - 1;
+    // Dark and light at the middle: at 16 bits, 0x7FFF is dark and 0x8000 light (the high byte
+    // decides); lower depths use their ends.
+    const std::uint32_t low = form.depth == 16 ? 0x7FFF : 0;
+    const std::uint32_t high = form.depth == 16 ? 0x8000 : top;
+    const std::size_t samples = form.colour == 2   ? 3
+                                : form.colour == 4 ? 2
+                                : form.colour == 6 ? 4
+                                                   : 1;
+    test_kit::SamplePicture picture{kWidth, kHeight, samples, form.depth, {}};
+    std::string expected;
+    for (std::size_t y = 0; y < kHeight; ++y) {
+      for (std::size_t x = 0; x < kWidth; ++x) {
+        const bool is_dark = dark(x, y);
+        const bool is_clear = alpha && clear(x, y);
+        expected += is_dark && !is_clear ? '#' : '.';
+        switch (form.colour) {
+          case 0:
+            picture.values.push_back(is_dark ? low : high);
+            break;
+          case 2:  // dark blue is dark, yellow light
+            for (const std::uint32_t v :
+                 is_dark ? std::array{low, low, high} : std::array{high, top, 0u}) {
+              picture.values.push_back(v);
+            }
+            break;
+          case 3:  // palette: 0 black, 1 white
+            picture.values.push_back(is_dark ? 0 : 1);
+            break;
+          case 4:
+            picture.values.push_back(is_dark ? low : high);
+            picture.values.push_back(is_clear ? 0 : top);
+            break;
+          default:
+            for (const std::uint32_t v : {is_dark ? low : high, is_dark ? low : high,
+                                          is_dark ? low : high, is_clear ? 0u : top}) {
+              picture.values.push_back(v);
+            }
+        }
+      }
+      expected += '\n';
+    }
+    const std::string palette =
+        form.colour == 3 ? test_kit::png_chunk("PLTE", std::string("\0\0\0\xFF\xFF\xFF", 6)) : "";
+    for (const bool interlaced : {false, true}) {
+      const std::string file = test_kit::png_file(
+          test_kit::png_header(kWidth, kHeight, form.depth, form.colour, interlaced),
+          test_kit::zlib_of(test_kit::png_image_data(picture, interlaced)), palette);
+      const Read read = read_as(FileKind::kPng, file);
+      const std::string what = "colour " + std::to_string(form.colour) + ", depth " +
+                               std::to_string(form.depth) + (interlaced ? ", interlaced" : "");
+      ASSERT_EQ(read.result, kReadWhole) << what;
+      EXPECT_EQ(picture_of(*read.document), expected) << what;
+    }
+  }
+}
+
+TEST(PngReaderTest, ATransparentColourAndAlphaInThePaletteReadAsEmpty) {
+  using test_kit::png_chunk;
+  // Four pixels: black, black, grey 0x40, white. tRNS makes the colour it names transparent.
+  const std::string grey_stream = test_kit::zlib_of(std::string("\0\0\0\x40\xFF", 5));
+  const std::string rgb_stream =
+      test_kit::zlib_of(std::string("\0\0\0\0\0\0\0\x40\x40\x40\xFF\xFF\xFF", 13));
+  const std::string palette_stream = test_kit::zlib_of(std::string("\0\0\1\2\3", 5));
+  const struct {
+    const char* what;
+    std::string file;
+    std::string picture;
+  } cases[] = {
+      {"grey, black transparent",
+       test_kit::png_file(test_kit::png_header(4, 1, 8, 0), grey_stream,
+                          png_chunk("tRNS", std::string("\0\0", 2))),
+       "..#.\n"},
+      {"grey, a key beyond 8 bits matches nothing",
+       test_kit::png_file(test_kit::png_header(4, 1, 8, 0), grey_stream,
+                          png_chunk("tRNS", std::string("\1\0", 2))),
+       "###.\n"},
+      {"rgb, grey 0x40 transparent",
+       test_kit::png_file(test_kit::png_header(4, 1, 8, 2), rgb_stream,
+                          png_chunk("tRNS", std::string("\0\x40\0\x40\0\x40", 6))),
+       "##..\n"},
+      {"palette, the second entry transparent, the fourth past the palette",
+       test_kit::png_file(test_kit::png_header(4, 1, 8, 3), palette_stream,
+                          png_chunk("PLTE", std::string("\0\0\0\0\0\0\xFF\xFF\xFF", 9)) +
+                              png_chunk("tRNS", std::string("\xFF\x10", 2))),
+       "#..#\n"},
+  };
+  for (const auto& c : cases) {
+    const Read read = read_as(FileKind::kPng, c.file);
+    ASSERT_EQ(read.result, kReadWhole) << c.what;
+    EXPECT_EQ(picture_of(*read.document), c.picture) << c.what;
+  }
+}
+
+TEST(PngReaderTest, NoPictureDependsOnWhatTheDecodersTablesHeld) {
+  // Each file read after the tables were filled with one byte and then with another: the same
+  // result and the same cells. Among them a file cut short in the middle of its data and the
+  // file from outside whose stream copies from before its start.
+  test_kit::SamplePicture picture{9, 5, 1, 8, {}};
+  for (std::size_t i = 0; i < 45; ++i) picture.values.push_back(i % 3 == 0 ? 0 : 255);
+  const std::string interlaced =
+      test_kit::png_file(test_kit::png_header(9, 5, 8, 0, true),
+                         test_kit::zlib_of(test_kit::png_image_data(picture, true)));
+  const std::string files[] = {
+      interlaced,
+      interlaced.substr(0, interlaced.size() - 30),
+      source_file("tests/convert/palette.png"),
+      source_file("tests/convert/index_beyond_palette.png"),
+      from_hex("89504e470d0a1a0a0000000d4948445200000008000000080800000000e164e1570000001c49444154"
+               "780163803d06d863803d06d863803d06d863803d06d8030000000000c4214d240000000049454e44ae"
+               "426082"),
+  };
+  for (const std::string& file : files) {
+    read_as(FileKind::kPng, file);  // so that the filling covers this file's image
+    fill_png_work_memory(0x00);
+    const Read first = read_as(FileKind::kPng, file);
+    fill_png_work_memory(0xFF);
+    const Read second = read_as(FileKind::kPng, file);
+    ASSERT_EQ(first.result, second.result);
+    if (first.result == kReadWhole) {
+      EXPECT_EQ(picture_of(*first.document), picture_of(*second.document));
+    }
+  }
+}
+
+// ---- Scaling pictures to a size of cells ----
+
+TEST(CellSizeTest, ParsesWidthByHeightOrAWidthWithinTheLimits) {
+  const struct {
+    const char* text;
+    std::optional<CellSize> size;
+  } cases[] = {
+      {"40x44", CellSize{40, 44}}, {"1x1", CellSize{1, 1}}, {"4X3", CellSize{4, 3}},
+      {"07x08", CellSize{7, 8}},   {"15", CellSize{15, 0}}, {"41x1", std::nullopt},
+      {"1x45", std::nullopt},      {"0x3", std::nullopt},   {"3x0", std::nullopt},
+      {"x3", std::nullopt},        {"3x", std::nullopt},    {"3x4x5", std::nullopt},
+      {"003", std::nullopt},       {"", std::nullopt},      {"a", std::nullopt},
+      {"3 x4", std::nullopt},      {"-3", std::nullopt},    {"41", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_cell_size(c.text), c.size) << c.text;
+  // A width alone: the height keeps the proportions, rounded to the nearest, at least 1.
+  EXPECT_EQ(proportional_rows(10, 200, 100), 5u);
+  EXPECT_EQ(proportional_rows(3, 10, 15), 5u);  // 4.5, a half up
+  EXPECT_EQ(proportional_rows(3, 10, 14), 4u);  // 4.2
+  EXPECT_EQ(proportional_rows(1, 1000, 1), 1u);
+  // The size suggested for a picture too large keeps within the limits.
+  EXPECT_EQ(fitting_cells(200, 200), (CellSize{40, 40}));
+  EXPECT_EQ(fitting_cells(41, 1), (CellSize{40, 1}));
+  EXPECT_EQ(fitting_cells(100, 1000), (CellSize{4, 44}));
+  EXPECT_EQ(fitting_cells(1, 4096), (CellSize{1, 44}));
+}
+
+// The cells of a `width` x `height` picture scaled to `size`, by the plain way: each pixel cut
+// into size.columns x size.rows subpixels, every cell then a whole number of them, width x height,
+// counted one by one.
+std::string supersampled(const std::vector<bool>& dark, std::size_t width, std::size_t height,
+                         CellSize size) {
+  std::string picture;
+  for (std::size_t r = 0; r < size.rows; ++r) {
+    for (std::size_t c = 0; c < size.columns; ++c) {
+      std::size_t dark_subpixels = 0;
+      for (std::size_t v = r * height; v < (r + 1) * height; ++v) {
+        for (std::size_t u = c * width; u < (c + 1) * width; ++u) {
+          dark_subpixels += dark[(v / size.rows) * width + u / size.columns] ? 1 : 0;
+        }
+      }
+      picture += 2 * dark_subpixels >= width * height ? '#' : '.';
+    }
+    picture += '\n';
+  }
+  return picture;
+}
+
+TEST(PictureScaleTest, CoverageMatchesTheSupersampledPicture) {
+  // Sizes up and down and of other proportions, then drawn at random; densities from empty to
+  // full, so that many cells fall near half.
+  struct Case {
+    std::size_t width, height;
+    CellSize size;
+  };
+  std::vector<Case> cases = {{1, 1, {1, 1}},     {1, 1, {40, 44}},   {3, 2, {40, 44}},
+                             {80, 88, {40, 44}}, {81, 89, {40, 44}}, {200, 3, {40, 3}},
+                             {3, 200, {2, 44}},  {7, 5, {3, 2}},     {5, 7, {4, 6}},
+                             {2, 2, {3, 3}},     {64, 1, {5, 1}}};
+  test_kit::RandomBits draws(23);
+  while (cases.size() < 120) {
+    cases.push_back({1 + draws.next() % 60,
+                     1 + draws.next() % 60,
+                     {static_cast<std::uint8_t>(1 + draws.next() % kMaxColumns),
+                      static_cast<std::uint8_t>(1 + draws.next() % kMaxRows)}});
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    const unsigned density = static_cast<unsigned>(draws.next() % 1001);
+    std::vector<bool> dark(c.width * c.height);
+    for (std::size_t p = 0; p < dark.size(); ++p) dark[p] = draws.chance(density);
+    Grid grid;
+    scale_picture(
+        c.width, c.height, c.size,
+        [&](std::size_t x, std::size_t y) { return dark[y * c.width + x]; }, grid);
+    Document scaled;
+    take_picture(grid, c.size.columns, c.size.rows, scaled);
+    EXPECT_EQ(picture_of(scaled), supersampled(dark, c.width, c.height, c.size))
+        << c.width << " x " << c.height << " to " << int{c.size.columns} << " x "
+        << int{c.size.rows};
+  }
+}
+
+TEST(PictureScaleTest, EveryPictureKindScalesByTheSameRule) {
+  // The worked example drawn at 3 pixels a cell in text, bitmap and PNG, scaled back to 4 x 3,
+  // and to 2 x 2: a cell half dark is filled.
+  std::string text;
+  std::string plain = "P1 12 9\n";
+  std::vector<std::string> rows = {"##.#", "#...", "#.##"};
+  for (std::size_t y = 0; y < 9; ++y) {
+    for (std::size_t x = 0; x < 12; ++x) {
+      const bool filled = rows[y / 3][x / 3] == '#';
+      text += filled ? '#' : '.';
+      plain += filled ? "1 " : "0 ";
+    }
+    text += '\n';
+  }
+  const std::string png = grey_png(rows, 3);
+  for (const auto& [kind, file] :
+       {std::pair{FileKind::kPictureText, text}, std::pair{FileKind::kBitmap, plain},
+        std::pair{FileKind::kPng, png}}) {
+    const Read same = read_as(kind, file, 7, CellSize{4, 3});
+    ASSERT_EQ(same.result, kReadWhole);
+    EXPECT_EQ(picture_of(*same.document), kWorkedPicture);
+    const Read by_width = read_as(kind, file, 7, CellSize{4, 0});
+    ASSERT_EQ(by_width.result, kReadWhole);
+    EXPECT_EQ(picture_of(*by_width.document), kWorkedPicture);
+    // 2 x 2, each cell 6 x 4.5 pixels of the 12 x 9: of the top left 22.5 of its 27 are dark,
+    // of the top right 9, of the bottom right 18, and of the bottom left 13.5, exactly half.
+    const Read halved = read_as(kind, file, 7, CellSize{2, 2});
+    ASSERT_EQ(halved.result, kReadWhole);
+    EXPECT_EQ(picture_of(*halved.document), "#.\n##\n");
+    // 40 columns across make 30 rows.
+    const Read widest = read_as(kind, file, 7, CellSize{40, 0});
+    ASSERT_EQ(widest.result, kReadWhole);
+    EXPECT_EQ(widest.document->puzzle.rows, 30);
+  }
+  // A width whose proportional height passes the limit: too large, naming the picture's size.
+  EXPECT_EQ(read_as(FileKind::kPictureText, "#\n.\n#\n", 7, CellSize{15, 0}).result,
+            picture_too_large(1, 3));
+}
+
+TEST(PictureScaleTest, PngGreyLevelsAlphaAndBlocksOffByAPixel) {
+  // A pixel is dark below half grey and when at least half opaque; one grey pixel a cell.
+  const struct {
+    const char* what;
+    int channels;
+    std::vector<std::uint8_t> pixel;
+    bool filled;
+  } levels[] = {
+      {"grey 127", 1, {127}, true},         {"grey 128", 1, {128}, false},
+      {"alpha 128", 2, {0, 128}, true},     {"alpha 127", 2, {0, 127}, false},
+      {"dark red", 3, {200, 60, 60}, true}, {"light green", 3, {0, 255, 0}, false},
+  };
+  for (const auto& level : levels) {
+    // 2 x 2 pixels, the top row of that level and the bottom one white: half of the one cell.
+    std::vector<std::uint8_t> pixels;
+    for (int p = 0; p < 4; ++p) {
+      for (std::size_t b = 0; b < level.pixel.size(); ++b) {
+        pixels.push_back(p < 2 ? level.pixel[b] : 255);
+      }
+    }
+    const Read read =
+        read_as(FileKind::kPng, png_of(2, 2, level.channels, pixels), 7, CellSize{1, 1});
+    ASSERT_EQ(read.result, kReadWhole) << level.what;
+    EXPECT_EQ(picture_of(*read.document), level.filled ? "#\n" : ".\n") << level.what;
+  }
+  // The worked example at 8 pixels a cell, shifted off its blocks on a white canvas of the same
+  // size: while each cell keeps over half of its own block, it reads the same. Shifted 3 pixels
+  // both ways, a cell keeps 5 x 5 of its 64 pixels, and the top left one is lost.
+  const std::vector<std::string> rows = {"##.#", "#...", "#.##"};
+  const struct {
+    int right, down;
+    const char* picture;
+  } shifts[] = {{1, 1, "##.#\n#...\n#.##\n"},
+                {2, 2, "##.#\n#...\n#.##\n"},
+                {3, 0, "##.#\n#...\n#.##\n"},
+                {0, 3, "##.#\n#...\n#.##\n"},
+                {3, 3, ".#..\n##..\n#..#\n"}};
+  for (const auto& shift : shifts) {
+    std::vector<std::uint8_t> pixels;
+    for (int y = 0; y < 24; ++y) {
+      for (int x = 0; x < 32; ++x) {
+        const bool inside = x >= shift.right && y >= shift.down;
+        pixels.push_back(inside && rows[static_cast<std::size_t>((y - shift.down) / 8)]
+                                       [static_cast<std::size_t>((x - shift.right) / 8)] == '#'
+                             ? 0
+                             : 255);
+      }
+    }
+    const Read read = read_as(FileKind::kPng, png_of(32, 24, 1, pixels), 7, CellSize{4, 3});
+    ASSERT_EQ(read.result, kReadWhole) << shift.right << ", " << shift.down;
+    EXPECT_EQ(picture_of(*read.document), shift.picture) << shift.right << ", " << shift.down;
   }
 }
 
@@ -810,6 +1282,10 @@ TEST(ConvertMessagesTest, NameTheFileTheLineAndTheColumn) {
        "Can't read \"p.non\", line 2, column 105.\r\n"},
       {read_failure(ReadOutcome::kTooLarge, 3), "Too large \"p.non\".\r\n"},
       {read_failure(ReadOutcome::kColours, 3), "Colours in \"p.non\".\r\n"},
+      {picture_too_large(200, 150),
+       "Too large \"p.non\": 200 x 150 pixels, more than 40 x 44 cells; give a SIZE such as 40x30 "
+       "to scale it.\r\n"},
+      {picture_too_large(4097, 3), "Too large \"p.non\": more than 4096 x 4096 pixels.\r\n"},
   };
   for (const auto& c : cases) {
     MemoryOutput out;

@@ -1,6 +1,7 @@
 # kv_convert, run as a user runs it. Usage: bash convert_cases.sh KV_CONVERT [SOURCE_DIR]
 source "$(dirname "${BASH_SOURCE[0]}")/driver.sh"
 
+usage='Usage: kv_convert FROM TO [SIZE]\r\n'
 # The worked example as a picture, in the community text format and as a bitmap.
 picture='##.#\n#...\n#.##\n'
 community='width 4\nheight 3\n\nrows\n2,1\n1\n1,2\n\ncolumns\n3\n1\n1\n1,1\n\ngoal "110110001011"\n'
@@ -22,7 +23,7 @@ expect_file Q.ANL "$worked"
 # (Files with blanks in them are put one by one: the file list of check is split at blanks.)
 begin_case; put p.pbm "$bitmap";        expect_run 0 'p.pbm p.non' ''
 expect_file p.non "$community"
-check 0   'p.txt p.anl ignored'         "p.txt=$picture p.anl=older" ''
+check 0   'p.txt p.anl 4x3 ignored'     "p.txt=$picture p.anl=older" ''
 expect_file p.anl "$worked"
 expect_no_file ignored
 expect_no_leftover
@@ -62,9 +63,28 @@ grep -q '>Boat &amp; sea<' p.puzzle.svg || fail "p.puzzle.svg does not show the 
 grep -q '>by A &lt;a@b&gt;<' p.puzzle.svg || fail "p.puzzle.svg does not show the author"
 
 # Both names are needed.
-check 255 ''                            ''                          'Usage: kv_convert FROM TO\r\n'
-check 255 'p.txt'                       "p.txt=$picture"            'Usage: kv_convert FROM TO\r\n'
+check 255 ''                            ''                          "$usage"
+check 255 'p.txt'                       "p.txt=$picture"            "$usage"
 expect_no_leftover
+
+# A SIZE of cells scales a picture of any size: the worked example at 2 x 2 pixels a cell, in a
+# bitmap and a PNG, back to 4 x 3 cells, or to 4 across and the rows that keep its proportions.
+bitmap_2x='P1 8 6\n1 1 1 1 0 0 1 1\n1 1 1 1 0 0 1 1\n1 1 0 0 0 0 0 0\n1 1 0 0 0 0 0 0\n1 1 0 0 1 1 1 1\n1 1 0 0 1 1 1 1\n'
+begin_case; put p.pbm "$bitmap_2x";     expect_run 0 'p.pbm p.txt 4x3' ''
+expect_file p.txt "$picture"
+check 0   'p.png p.anl 4'               'p.png=@tests/convert/worked_2x_rgb.png' ''
+expect_file p.anl "$worked"
+# Of the right half, three of its six cells are filled: half, so filled.
+check 0   'p.txt p.txt.txt 2X1'         "p.txt=$picture"            ''
+expect_file p.txt.txt '##\n'
+# A SIZE that is not one, or with a FROM that is not a picture: the usage line, nothing written.
+for size in 0 41 1x45 4x 3x4x5 big; do
+  check 255 "p.txt q.anl $size"         "p.txt=$picture"            "$usage"
+  expect_no_file q.anl
+done
+check 255 'p.anl q.txt 4x3'             "p.anl=$worked"             "$usage"
+expect_no_file q.txt
+check 255 'p.non q.anl 4'               "p.non=$community"          "$usage"
 
 # One name for both files, also once cut to 72 bytes: refused, nothing touched.
 check 255 'p.anl p.anl'                 "p.anl=$worked"             'Same file "p.anl".\r\n'
@@ -96,17 +116,19 @@ expect_no_file q.anl
 for refused in \
   "p.txt=#.\n#o\n|Can't read \"p.txt\", line 2, column 2." \
   "p.txt=\xe2\x96\xa0\xe2\x96\xa1o\n|Can't read \"p.txt\", line 1, column 3." \
-  "p.txt=\xef\xbb\xbf#\n\n$(printf '#%.0s' {1..41})\n|Too large \"p.txt\"." \
+  "p.txt=\xef\xbb\xbf#\n\n$(printf '#%.0s' {1..41})\n|Too large \"p.txt\": 41 x 3 pixels, more than 40 x 44 cells; give a SIZE such as 40x3 to scale it." \
   "p.non=width 2\nheight 1\nrows\n1\ncolumns\n1\n0\ngoal \"100\"\n|Can't read \"p.non\", line 8, column 9." \
   "p.non=width 1\nheight 1\nrows\n 1, x\n|Can't read \"p.non\", line 4, column 5." \
   "p.non=width 1\nheight 1\ncolumns\n1\n|Can't read \"p.non\"." \
   "p.non=width 1\nheight 1\ncolor a #ff0000\nrows\n1a\n|Colours in \"p.non\"." \
   "p.non=width 1\nheight 45\n|Too large \"p.non\"." \
   "p.pbm=P1 2 2 1 0 1|Can't read \"p.pbm\"." \
-  "p.pbm=P4 41 1\n|Too large \"p.pbm\"." \
+  "p.pbm=P4 41 1\n|Too large \"p.pbm\": 41 x 1 pixels, more than 40 x 44 cells; give a SIZE such as 40x1 to scale it." \
+  "p.pbm=P1 200 400\n|Too large \"p.pbm\": 200 x 400 pixels, more than 40 x 44 cells; give a SIZE such as 22x44 to scale it." \
+  "p.pbm=P1 4097 1\n|Too large \"p.pbm\": more than 4096 x 4096 pixels." \
   "p.png=\x89PNG\r\n\x1a\n|Can't read \"p.png\"." \
   "p.png=@tests/convert/worked_2x_truncated.png|Can't read \"p.png\"." \
-  "p.png=@tests/convert/black_41x1.png|Too large \"p.png\"." \
+  "p.png=@tests/convert/black_41x1.png|Too large \"p.png\": 41 x 1 pixels, more than 40 x 44 cells; give a SIZE such as 40x1 to scale it." \
   "p.anl=\x04\x03\x02|Can't read \"p.anl\"." \
   "p.anl=\x29\x01|Too large \"p.anl\"."; do
   file=${refused%%|*}  # NAME=BYTES|MESSAGE
@@ -117,6 +139,14 @@ for refused in \
   expect_file q.anl "$worked"
   expect_no_leftover
 done
+
+# With a SIZE: a width whose rows, keeping the proportions, pass the limit, and a picture past the
+# pixel limit.
+check 255 'p.txt q.anl 20'              'p.txt=#\n#\n#\n'            'Too large "p.txt": 1 x 3 pixels, more than 40 x 44 cells; give a SIZE such as 15x44 to scale it.\r\n'
+expect_no_file q.anl
+begin_case; put p.pbm 'P4 1 5000\n'
+expect_run 255 'p.pbm q.anl 40x40' 'Too large "p.pbm": more than 4096 x 4096 pixels.\r\n'
+expect_no_file q.anl
 
 # A puzzle without a cell grid has no picture to give.
 for kind in txt pbm png; do
