@@ -11,8 +11,10 @@
 //   placement of each line settles;
 // - on puzzles up to 15 x 15 the verdict, "line by line" and a single solution are those of the
 //   plain reference (line logic and backtracking without learning), when it decides within its
-//   bound on guesses.
+//   bound on guesses; when it lists them all (16 at most), every learned clause left in the arena
+//   holds in each solution but the first found, which its blocking clause shuts out.
 // In the checked build every learned clause and verdict is checked on the way as well.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +39,7 @@ using kv::solve::Verdict;
 
 constexpr std::size_t kMaxReferenceLine = 15;
 constexpr std::uint64_t kReferenceGuesses = 20000;
+constexpr std::size_t kListedSolutions = 16;
 
 kv::solve::Solver g_solver;
 
@@ -108,9 +111,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (puzzle.columns <= kMaxReferenceLine && puzzle.rows <= kMaxReferenceLine) {
     const kv::test_kit::MediumAnswer reference =
-        kv::test_kit::MediumReference(puzzle).solve(kReferenceGuesses);
+        kv::test_kit::MediumReference(puzzle).solve(kReferenceGuesses, kListedSolutions + 1);
     if (reference.decided) {
-      KV_FUZZ_CHECK(std::min<std::size_t>(solutions.size(), 2) == reference.solutions);
+      KV_FUZZ_CHECK(std::min<std::size_t>(solutions.size(), 2) ==
+                    std::min<std::size_t>(reference.solutions, 2));
+      // With all the solutions listed, every learned clause left in the arena holds in each of
+      // them, but the first found once its blocking clause shuts it out.
+      if (reference.solutions <= kListedSolutions) {
+        std::uint32_t cursor = 0;
+        for (auto clause = g_solver.next_learned_clause(cursor); !clause.empty();
+             clause = g_solver.next_learned_clause(cursor)) {
+          for (const Grid& grid : reference.grids) {
+            if (!solutions.empty() && same_cells(puzzle, grid, solutions[0])) continue;
+            KV_FUZZ_CHECK(std::any_of(clause.begin(), clause.end(), [&](std::uint32_t literal) {
+              const std::uint32_t cell = literal / 2;
+              return grid.filled(cell / puzzle.columns, cell % puzzle.columns) ==
+                     (literal % 2 == 0);
+            }));
+          }
+        }
+      }
       if (reference.solutions == 1) {
         KV_FUZZ_CHECK(verdict == (reference.line_by_line ? Verdict::kOneSolutionLineByLine
                                                          : Verdict::kOneSolutionNeedsGuesses));

@@ -74,7 +74,7 @@ void ProofCheck::start(const Puzzle& puzzle) {
   std::fill_n(value_.begin(), cells_, kPlainUnknown);
   trail_size_ = fixed_size_ = 0;
   refuted_ = false;
-  words_used_ = clause_count_ = clauses_done_ = 0;
+  words_used_ = clause_count_ = kept_count_ = clauses_done_ = 0;
   bucket_head_.fill(kNone);
   watch_head_.fill(kNone);
   line_queued_.fill(false);
@@ -106,7 +106,7 @@ void ProofCheck::learned(std::span<const std::uint32_t> literals, bool blocking)
   }
   if (!blocking) {
     if (!refuted_by_propagation(literals)) fail("a learned clause does not follow", literals);
-    add_clause(literals);
+    add_clause(literals, false);
     return;
   }
   // The guesses that led to the solution found: assumed again, they lead to it by propagation
@@ -125,7 +125,7 @@ void ProofCheck::learned(std::span<const std::uint32_t> literals, bool blocking)
   }
   undo_to(fixed_size_);
   blocking_added_ = true;
-  add_clause(literals);
+  add_clause(literals, true);
 }
 
 void ProofCheck::demanded(std::span<const std::uint32_t> literals) {
@@ -134,24 +134,54 @@ void ProofCheck::demanded(std::span<const std::uint32_t> literals) {
   }
   if (solutions_seen_ < 2) fail("a demand before two solutions", literals);
   solutions_seen_ = 1;
-  add_clause(literals);
+  add_clause(literals, true);
 }
 
 void ProofCheck::dropped(std::span<const std::uint32_t> literals) {
   if (refuted_) return;  // clauses are no longer kept once the empty clause follows
   for (std::uint32_t literal : literals) mark_[literal] = 1;
+  // A learned clause may have the literals of a kept one: that learned one is the one dropped.
   std::uint32_t clause = bucket_head_[hash_of(literals)];
+  std::uint32_t kept_match = kNone;
   for (; clause != kNone; clause = bucket_next_[clause]) {
     if (dropped_[clause] || clause_size_[clause] != literals.size()) continue;
     const std::uint32_t* begin = &words_[clause_begin_[clause]];
-    if (std::all_of(begin, begin + clause_size_[clause],
-                    [&](std::uint32_t l) { return mark_[l]; })) {
-      break;
+    if (!std::all_of(begin, begin + clause_size_[clause],
+                     [&](std::uint32_t l) { return mark_[l]; })) {
+      continue;
     }
+    if (!kept_[clause]) break;
+    kept_match = clause;
   }
   for (std::uint32_t literal : literals) mark_[literal] = 0;
+  if (clause == kNone && kept_match != kNone) fail("a clause kept for good dropped", literals);
   if (clause == kNone) fail("a clause dropped that was never learned", literals);
   dropped_[clause] = true;  // its watches are unchained when next met
+}
+
+void ProofCheck::reduced(const ArenaCensus& before, const ArenaCensus& after,
+                         std::uint32_t learned_count, bool emptied) {
+  const char* what = emptied ? "an emptied arena" : "a reduced arena";
+  if (after.kept_clauses != before.kept_clauses || after.kept_words != before.kept_words ||
+      after.kept_hash != before.kept_hash) {
+    std::fprintf(stderr,
+                 "proof check failed: %s changed its kept clauses (%u clauses, %llu words"
+                 " before; %u, %llu after)\n",
+                 what, before.kept_clauses, static_cast<unsigned long long>(before.kept_words),
+                 after.kept_clauses, static_cast<unsigned long long>(after.kept_words));
+    fail("the kept clauses changed", {});
+  }
+  if (after.learned_clauses != learned_count) {
+    std::fprintf(stderr, "proof check failed: %s holds %u learned clauses, counted as %u\n", what,
+                 after.learned_clauses, learned_count);
+    fail("the learned clauses miscounted", {});
+  }
+  // Once the empty clause follows the checker holds no more clauses.
+  if (!refuted_ && after.kept_clauses != kept_count_) {
+    std::fprintf(stderr, "proof check failed: %s holds %u kept clauses, the checker %u\n", what,
+                 after.kept_clauses, kept_count_);
+    fail("the kept clauses differ from the checker's", {});
+  }
 }
 
 void ProofCheck::solution(const Grid& grid) {
@@ -361,7 +391,7 @@ std::uint32_t ProofCheck::hash_of(std::span<const std::uint32_t> literals) const
   return static_cast<std::uint32_t>((sum >> 40) % kBuckets);
 }
 
-void ProofCheck::add_clause(std::span<const std::uint32_t> literals) {
+void ProofCheck::add_clause(std::span<const std::uint32_t> literals, bool kept) {
   if (refuted_) return;
   if (literals.empty()) {
     refuted_ = true;
@@ -380,6 +410,8 @@ void ProofCheck::add_clause(std::span<const std::uint32_t> literals) {
   clause_begin_[clause] = words_used_;
   clause_size_[clause] = static_cast<std::uint16_t>(literals.size());
   dropped_[clause] = false;
+  kept_[clause] = kept;
+  kept_count_ += kept;
   std::copy(literals.begin(), literals.end(), &words_[words_used_]);
   words_used_ += static_cast<std::uint32_t>(literals.size());
   if (!attach(clause)) refuted_ = true;
@@ -416,6 +448,7 @@ void ProofCheck::compact() {
     clause_begin_[kept] = kept_words;
     clause_size_[kept] = clause_size_[clause];
     dropped_[kept] = false;
+    kept_[kept] = kept_[clause];
     kept_words += clause_size_[clause];
     ++kept;
   }

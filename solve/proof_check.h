@@ -23,6 +23,16 @@ namespace kv::solve {
 
 enum class Verdict : std::uint8_t;
 
+// What the solver's arena holds, counted by a walk over it around each reduction: the clauses
+// kept for good (the blocking ones and the demands) by their count and a hash of their sizes and
+// literals in arena order, and the learned clauses beside them.
+struct ArenaCensus {
+  std::uint32_t kept_clauses = 0;
+  std::uint64_t kept_words = 0;
+  std::uint64_t kept_hash = 0;
+  std::uint32_t learned_clauses = 0;
+};
+
 #if KV_SOLVER_CHECKED
 
 class ProofCheck {
@@ -37,8 +47,14 @@ class ProofCheck {
   // one that differs from the first in given cells): taken as given, like the clues, and the
   // solutions count from the first one again.
   void demanded(std::span<const std::uint32_t> literals);
-  // A clause the search no longer keeps.
+  // A clause the search no longer keeps; never a blocking clause nor a demand, which stay for
+  // good.
   void dropped(std::span<const std::uint32_t> literals);
+  // A reduction of the arena (`emptied` when it dropped all it may): the clauses kept for good
+  // must be as they were, and as many as the checker holds; the learned ones as many as the
+  // solver counts (`learned_count`).
+  void reduced(const ArenaCensus& before, const ArenaCensus& after, std::uint32_t learned_count,
+               bool emptied);
   void solution(const Grid& grid);
   void verdict(Verdict verdict, std::span<const Grid> solutions);
 
@@ -70,7 +86,7 @@ class ProofCheck {
   void assign(std::uint32_t literal);
   void undo_to(std::uint32_t trail_size);
   void settle_fixed();
-  void add_clause(std::span<const std::uint32_t> literals);
+  void add_clause(std::span<const std::uint32_t> literals, bool kept);
   void compact();
   bool attach(std::uint32_t clause);
   std::uint32_t hash_of(std::span<const std::uint32_t> literals) const;
@@ -110,8 +126,10 @@ class ProofCheck {
   std::array<std::uint32_t, kMaxClauses> clause_begin_;
   std::array<std::uint16_t, kMaxClauses> clause_size_;
   std::array<bool, kMaxClauses> dropped_;
+  std::array<bool, kMaxClauses> kept_;  // a blocking clause or a demand
   std::array<std::uint32_t, kMaxClauses> bucket_next_;
   std::uint32_t clause_count_ = 0;
+  std::uint32_t kept_count_ = 0;  // clauses of kept_ held, all of two literals or more
   std::array<std::uint32_t, kBuckets> bucket_head_;
   std::array<std::uint32_t, kMaxLiterals> watch_head_;
   std::array<std::uint32_t, 2 * kMaxClauses> next_watch_;
@@ -131,6 +149,7 @@ class ProofCheck {
   void learned(std::span<const std::uint32_t>, bool) {}
   void demanded(std::span<const std::uint32_t>) {}
   void dropped(std::span<const std::uint32_t>) {}
+  void reduced(const ArenaCensus&, const ArenaCensus&, std::uint32_t, bool) {}
   void solution(const Grid&) {}
   void verdict(Verdict, std::span<const Grid>) {}
 };

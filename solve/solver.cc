@@ -131,14 +131,15 @@ static_assert(kArenaReserve >= 2 * (kLiteralsWord + kMaxCells));
 // The pool of watches is sized for clauses of at least four words (two literals and the header).
 static_assert(kLiteralsWord + 2 >= 4);
 
-// One clause in the arena, seen through its first word.
-class ClauseView {
+// One clause in the arena, seen through its first word; with Word const, to be read only.
+template <typename Word>
+class BasicClauseView {
  public:
-  explicit ClauseView(std::uint32_t* words) : words_(words) {}
+  explicit BasicClauseView(Word* words) : words_(words) {}
 
   std::uint32_t size() const { return words_[kSizeWord]; }
   std::uint32_t words() const { return kLiteralsWord + size(); }  // all of it, in the arena
-  std::uint32_t* literals() const { return words_ + kLiteralsWord; }
+  Word* literals() const { return words_ + kLiteralsWord; }
   std::uint32_t literal(std::uint32_t i) const { return words_[kLiteralsWord + i]; }
 
   void set_header(std::uint32_t size, std::uint32_t flags) const {
@@ -157,8 +158,10 @@ class ClauseView {
   void demote() const { words_[kFlagsWord] = (words_[kFlagsWord] & ~kLbdMask) | (kGlueLevels + 1); }
 
  private:
-  std::uint32_t* words_;
+  Word* words_;
 };
+using ClauseView = BasicClauseView<std::uint32_t>;
+using ReadClauseView = BasicClauseView<const std::uint32_t>;
 
 // ---- Search constants ----
 
@@ -283,6 +286,15 @@ Progress Solver::progress() const {
 Statistics Solver::statistics() const {
   return Statistics{search_.restarts, search_.reductions, search_.forced_reductions,
                     search_.arena_emptied, search_.glue_demoted};
+}
+
+std::span<const std::uint32_t> Solver::next_learned_clause(std::uint32_t& cursor) const {
+  while (cursor < search_.arena_used) {
+    const ReadClauseView clause(&arena_[cursor]);
+    cursor += clause.words();
+    if (!clause.kept_for_good()) return {clause.literals(), clause.size()};
+  }
+  return {};
 }
 
 void Solver::search_for_other(const Grid& cells) {
@@ -791,6 +803,8 @@ std::uint32_t Solver::minimize(std::uint32_t size) {
   static_assert(kMaxLiterals <= kLeftOut);
   for (std::uint32_t i = 1; i < size; ++i) {
     const std::uint32_t cell = cell_of(learned_[i]);
+    // A literal is left out through the earlier ones alone, so that none leans on a later one.
+    assert(i == 1 || trail_position_[cell_of(learned_[i - 1] & ~kLeftOut)] < trail_position_[cell]);
     if (forced_by_earlier(cell)) learned_[i] |= kLeftOut;
     in_clause_.add(cell_row_[cell], cell_column_[cell]);
   }
@@ -938,6 +952,9 @@ void Solver::restart() {
 // those used since the last reduction; of the others the half with the most levels goes.
 // Emptying the arena (`drop_all`) keeps only the blocking clauses and the glue within its share.
 void Solver::reduce_clauses(bool drop_all) {
+#if KV_SOLVER_CHECKED
+  const ArenaCensus before = census_of_arena();
+#endif
   std::uint64_t glue_words = 0;
   for (std::uint32_t offset = 0; offset < search_.arena_used;) {
     const ClauseView clause(&arena_[offset]);
@@ -990,6 +1007,30 @@ void Solver::reduce_clauses(bool drop_all) {
   }
   search_.arena_used = kept_end;
   relink_watches();
+#if KV_SOLVER_CHECKED
+  proof_.reduced(before, census_of_arena(), search_.learned_count, drop_all);
+#endif
+}
+
+// The clauses of the arena counted by a walk over it, for the checked build's check of each
+// reduction (proof_check.h).
+ArenaCensus Solver::census_of_arena() const {
+  ArenaCensus census;
+  for (std::uint32_t offset = 0; offset < search_.arena_used;) {
+    const ReadClauseView clause(&arena_[offset]);
+    offset += clause.words();
+    if (!clause.kept_for_good()) {
+      ++census.learned_clauses;
+      continue;
+    }
+    ++census.kept_clauses;
+    census.kept_words += clause.words();
+    census.kept_hash = (census.kept_hash ^ clause.size()) * 0x100000001B3ull;
+    for (std::uint32_t i = 0; i < clause.size(); ++i) {
+      census.kept_hash = (census.kept_hash ^ clause.literal(i)) * 0x100000001B3ull;
+    }
+  }
+  return census;
 }
 
 // Lists the watches anew, each literal's clauses in the order they lie in the arena (the newest

@@ -101,6 +101,11 @@ class Solver {
   // kOneSolutionNeedsGuesses when every solution agrees with the first on all of `cells`.
   void search_for_other(const Grid& cells);
 
+  // The learned clauses the arena holds now, blocking ones and demands left out, for the tests:
+  // from `cursor` 0, each call gives the next one's literals (as in the class comment below) and
+  // moves the cursor past it; an empty span after the last.
+  std::span<const std::uint32_t> next_learned_clause(std::uint32_t& cursor) const;
+
  private:
   // A search by conflict learning with the line solver as its propagator. The variables are the
   // cells (cell = row * columns + column); literal 2 * cell says "filled", 2 * cell + 1 "empty".
@@ -216,6 +221,7 @@ class Solver {
   void pack_watches();
   void restart();
   void reduce_clauses(bool drop_all);
+  ArenaCensus census_of_arena() const;
   void relink_watches();
 
   LineCells line_known(std::uint32_t line) const;

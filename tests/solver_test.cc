@@ -237,6 +237,67 @@ TEST(Solver, AgreesWithThePlainReferenceOnMediumPuzzles) {
 #endif
 }
 
+// Solves `puzzle` in single units of work and, at every conflict, requires each learned clause
+// of the arena to hold in each of `grids`, solutions of the puzzle: every such clause follows from
+// the clues, and once the first solution is found from its blocking clause too, so that one grid
+// aside. Walked that often, the arena shows each clause before a reduction can drop it. Gives how
+// many clauses it met.
+std::uint64_t expect_learned_clauses_hold(const Puzzle& puzzle, std::span<const Grid> grids) {
+  const auto holds_in = [&](std::span<const std::uint32_t> clause, const Grid& grid) {
+    return std::any_of(clause.begin(), clause.end(), [&](std::uint32_t literal) {
+      const std::uint32_t cell = literal / 2;
+      return grid.filled(cell / puzzle.columns, cell % puzzle.columns) == (literal % 2 == 0);
+    });
+  };
+  std::uint64_t clauses_met = 0;
+  solver.start(puzzle);
+  std::uint64_t conflicts = 0;
+  for (bool searching = true; searching;) {
+    searching = solver.run(1) == SearchState::kSearching;
+    // Clauses come and go only at conflicts.
+    if (solver.progress().conflicts == conflicts && searching) continue;
+    conflicts = solver.progress().conflicts;
+    const std::span<const Grid> found = solver.solutions();
+    std::uint32_t cursor = 0;
+    for (auto clause = solver.next_learned_clause(cursor); !clause.empty();
+         clause = solver.next_learned_clause(cursor)) {
+      ++clauses_met;
+      for (const Grid& grid : grids) {
+        if (!found.empty() && grid == found[0]) continue;
+        if (holds_in(clause, grid)) continue;
+        ADD_FAILURE() << "after " << conflicts << " conflicts, a learned clause of "
+                      << clause.size() << " literals that a solution breaks";
+        return clauses_met;
+      }
+    }
+  }
+  return clauses_met;
+}
+
+// Small puzzles, with all their solutions listed by the plain reference: each learned clause holds
+// in all of them (the first found aside, once it is shut out). Puzzles of a few cells learn no
+// clause of two literals; these, up to 12 x 12, learn thousands.
+TEST(Solver, LearnedClausesHoldInEverySolution) {
+  test_kit::RandomBits bits(25);
+  std::uint64_t clauses_met = 0;
+  for (int round = 0; round < 1000; ++round) {
+    const auto columns = static_cast<std::uint8_t>(6 + bits.next() % 7);
+    const auto rows = static_cast<std::uint8_t>(6 + bits.next() % 7);
+    Puzzle puzzle = test_kit::random_puzzle(bits.next(), columns, rows,
+                                            300 + static_cast<unsigned>(bits.next() % 400))
+                        .puzzle;
+    if (round % 2 == 1) std::swap(puzzle.row_clues[0], puzzle.row_clues[bits.next() % rows]);
+    constexpr std::size_t kMostSolutions = 100;
+    const test_kit::MediumAnswer every =
+        test_kit::MediumReference(puzzle).solve(20000, kMostSolutions + 1);
+    if (!every.decided || every.solutions > kMostSolutions) continue;
+    clauses_met += expect_learned_clauses_hold(puzzle, every.grids);
+    if (HasFailure()) return;
+    ASSERT_EQ(solver.solutions().size(), std::min<std::size_t>(every.solutions, 2)) << round;
+  }
+  EXPECT_GT(clauses_met, 1000u);
+}
+
 // The plain reference itself against trying every grid, on puzzles small enough for that.
 TEST(MediumReference, AgreesWithBruteForce) {
   test_kit::RandomBits bits(16);
@@ -507,6 +568,59 @@ TEST(ProofCheckDeathTest, RefusesWhatDoesNotFollow) {
   checker.start(diagonals);
   checker.learned(top_left_or_right, false);
   checker.solution(grid_of({"#.", ".#"}));
+}
+
+// Clauses of several literals on a 3 x 3 grid with one filled cell in each row and column (six
+// solutions; literal 2 * cell for "filled", 2 * cell + 1 for "empty", cell = 3 * row + column).
+// "Top left empty or the middle empty" is false in one solution alone, the diagonal: it almost
+// follows and is refused, until the diagonal is found and shut out by that very clause. "Top left
+// empty or row 2, column 3 filled" then follows, but only through the shutting-out clause; kept
+// for good, that one may not be dropped, and a reduction must leave the kept clauses as they were.
+TEST(ProofCheckDeathTest, ClausesThatFollowOnlyWithOthersHeld) {
+  const Puzzle one_a_line = puzzle_of({"#..", ".#.", "..#"});
+  const Grid diagonal = grid_of({"#..", ".#.", "..#"});
+  const std::vector<std::uint32_t> top_left_or_middle_empty = {1, 9};
+  const std::vector<std::uint32_t> top_left_empty_or_right_filled = {1, 10};
+  EXPECT_DEATH(
+      {
+        checker.start(one_a_line);
+        checker.learned(top_left_or_middle_empty, false);
+      },
+      "a learned clause does not follow");
+  EXPECT_DEATH(
+      {
+        checker.start(one_a_line);
+        checker.learned(top_left_empty_or_right_filled, false);
+      },
+      "a learned clause does not follow");
+  const auto diagonal_shut_out = [&] {
+    checker.start(one_a_line);
+    checker.solution(diagonal);
+    checker.learned(top_left_or_middle_empty, true);  // the guesses top left and middle filled
+  };
+  diagonal_shut_out();
+  checker.learned(top_left_empty_or_right_filled, false);
+  EXPECT_DEATH(
+      {
+        diagonal_shut_out();
+        checker.dropped(top_left_or_middle_empty);
+      },
+      "a clause kept for good dropped");
+  const ArenaCensus kept_one{1, 4, 0x1234, 0};
+  EXPECT_DEATH(
+      {
+        diagonal_shut_out();
+        checker.reduced(kept_one, ArenaCensus{}, 0, true);
+      },
+      "an emptied arena changed its kept clauses");
+  EXPECT_DEATH(
+      {
+        diagonal_shut_out();
+        checker.reduced(kept_one, kept_one, 1, false);
+      },
+      "a reduced arena holds 0 learned clauses, counted as 1");
+  diagonal_shut_out();
+  checker.reduced(kept_one, kept_one, 0, true);
 }
 #endif
 

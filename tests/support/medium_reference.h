@@ -21,9 +21,9 @@ namespace kv::test_kit {
 
 struct MediumAnswer {
   bool decided = false;            // false when the bound on guesses ran out first
-  std::size_t solutions = 0;       // 0, 1, or 2 for two and more
+  std::size_t solutions = 0;       // 0, 1, or `wanted` (2) for that many and more
   bool line_by_line = false;       // line logic alone settles every cell
-  std::vector<solve::Grid> grids;  // the solutions found, two at most
+  std::vector<solve::Grid> grids;  // the solutions found, `wanted` at most
 };
 
 class MediumReference {
@@ -42,8 +42,10 @@ class MediumReference {
     }
   }
 
-  MediumAnswer solve(std::uint64_t max_guesses) {
+  // Stops at the `wanted`th solution: two tell the verdict, more list the solutions.
+  MediumAnswer solve(std::uint64_t max_guesses, std::size_t wanted = 2) {
     MediumAnswer answer;
+    wanted_ = wanted;
     guesses_left_ = max_guesses;
     std::vector<std::uint8_t> cells(std::size_t{puzzle_.columns} * puzzle_.rows, kPlainUnknown);
     if (!settle_lines(cells)) {
@@ -107,7 +109,7 @@ class MediumReference {
       std::vector<std::uint8_t> guessed = cells;
       guessed[open] = value;
       if (settle_lines(guessed) && !search(guessed, answer)) return false;
-      if (answer.solutions == 2) return true;
+      if (answer.solutions == wanted_) return true;
     }
     return true;
   }
@@ -115,6 +117,7 @@ class MediumReference {
   Puzzle puzzle_;
   std::vector<Line> lines_;
   std::uint64_t guesses_left_ = 0;
+  std::size_t wanted_ = 2;
 };
 
 }  // namespace kv::test_kit
