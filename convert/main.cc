@@ -1,6 +1,6 @@
 // kv_convert: a puzzle from a picture, and puzzles and pictures from one kind of file to another.
 #include "convert/document.h"
-#include "convert/kinds.h"
+#include "convert/formats.h"
 #include "convert/messages.h"
 #include "convert/readers.h"
 #include "convert/writers.h"

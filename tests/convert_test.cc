@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "convert/document.h"
-#include "convert/kinds.h"
+#include "convert/formats.h"
 #include "convert/messages.h"
 #include "convert/readers.h"
 #include "convert/svg_text.h"
