@@ -8,7 +8,7 @@
 #include "platform/exit_status.h"
 #include "platform/files.h"
 #include "platform/platform.h"
-#include "puzzle/file_refusal.h"
+#include "main_support/file_refusal.h"
 #include "puzzle/name_messages.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include "platform/exit_status.h"
 #include "platform/files.h"
 #include "platform/platform.h"
-#include "puzzle/file_refusal.h"
+#include "main_support/file_refusal.h"
 #include "puzzle/name_messages.h"
 #include "puzzle/puzzle_format.h"
-#include "solve/search_pace.h"
+#include "main_support/search_pace.h"
 #include "solve/solver.h"
 
 namespace {

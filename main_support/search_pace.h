@@ -1,7 +1,7 @@
 // How kv_solve and kv_hint pace the search. The benchmark times the solver in the same slices, so
 // that what it measures is what the programs do.
-#ifndef KELVO_SOLVE_SEARCH_PACE_H_
-#define KELVO_SOLVE_SEARCH_PACE_H_
+#ifndef KELVO_MAIN_SUPPORT_SEARCH_PACE_H_
+#define KELVO_MAIN_SUPPORT_SEARCH_PACE_H_
 
 #include <cstdint>
 
@@ -45,4 +45,4 @@ void run_paced(Search& search, ProgressLine& progress_line, platform::StandardOu
 
 }  // namespace kv::solve
 
-#endif  // KELVO_SOLVE_SEARCH_PACE_H_
+#endif  // KELVO_MAIN_SUPPORT_SEARCH_PACE_H_
