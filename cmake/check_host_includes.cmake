@@ -7,16 +7,27 @@
 #
 # The host's side, which may include them: platform/ itself, the mains' helpers in main_support/,
 # each program's main.cc, the benchmark in bench/ and the host's own tests in tests/host/.
+cmake_minimum_required(VERSION 3.20)  # among its policies: a recursive glob follows no link
 if(NOT KELVO_SOURCE_DIR)
   message(FATAL_ERROR "KELVO_SOURCE_DIR is not set")
 endif()
 set(host_headers platform/files.h platform/platform.h platform/host.h platform/file_handle.h
                  buffer_guard.h)
-file(GLOB_RECURSE sources RELATIVE ${KELVO_SOURCE_DIR} ${KELVO_SOURCE_DIR}/*.cc
-     ${KELVO_SOURCE_DIR}/*.h)
+# The folders of the sources, not the build folders beside them (a Windows build's Wine prefix
+# links to the whole file system), and no link followed.
+file(GLOB folders RELATIVE ${KELVO_SOURCE_DIR} LIST_DIRECTORIES true ${KELVO_SOURCE_DIR}/*)
+set(sources)
+foreach(folder ${folders})
+  if(NOT IS_DIRECTORY ${KELVO_SOURCE_DIR}/${folder} OR folder MATCHES "^(build.*|\\..*)$")
+    continue()
+  endif()
+  file(GLOB_RECURSE found_here RELATIVE ${KELVO_SOURCE_DIR} ${KELVO_SOURCE_DIR}/${folder}/*.cc
+       ${KELVO_SOURCE_DIR}/${folder}/*.h)
+  list(APPEND sources ${found_here})
+endforeach()
 set(found)
 foreach(source ${sources})
-  if(source MATCHES "^(build[^/]*|\\.git|platform|main_support|bench|tests/host)/"
+  if(source MATCHES "^(platform|main_support|bench|tests/host)/"
      OR source MATCHES "^[^/]+/main\\.cc$")
     continue()
   endif()

@@ -107,9 +107,13 @@ TEST_F(ReplacingFiles, RefusesWhatItMayNotReplace) {
   put(name("old"), "the old contents\n");
   fs::permissions(name("old"),
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  // Windows refuses it by its attribute whoever asks (though Wine lets root write it); POSIX as
+  // the user may write it, and root may.
+#ifndef _WIN32
   if (std::ofstream(name("old"), std::ios::app)) {
     GTEST_SKIP() << "this user may write a read-only file (root)";
   }
+#endif
   EXPECT_FALSE(file.create(FileName(name("old"))));
   EXPECT_EQ(contents(name("old")), "the old contents\n");
   EXPECT_EQ(listing(), "folder old ");
