@@ -320,7 +320,7 @@ class CommunityTextReader {
     return kReadWhole;
   }
 
-  TextLines lines_;
+  CommunityTextLines lines_;
   Document& document_;
   std::optional<std::uint8_t> width_;
   std::optional<std::uint8_t> height_;

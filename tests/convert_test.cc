@@ -271,7 +271,7 @@ TEST(CommunityTextReader, NamesTheFirstWrongLineAndWhereReadingStopped) {
       {"an empty field", "width 1\nheight 1\nrows\n1,,2\n",
        read_failure(ReadOutcome::kCantRead, 4, 3)},
       {"a line longer than the reader's room", "width " + std::string(5000, '1') + "\n",
-       read_failure(ReadOutcome::kCantRead, 1, kMaxTextLineBytes + 1)},
+       read_failure(ReadOutcome::kCantRead, 1, kMaxCommunityLineBytes + 1)},
       // Lines that are missing: the first of them, or the key of the section that has too few.
       {"too few rows before the next key", "width 1\nheight 2\nrows\n1\ncolumns\n1\n",
        read_failure(ReadOutcome::kCantRead, 5, 1)},
