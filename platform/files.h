@@ -11,6 +11,7 @@
 
 #include "platform/file_handle.h"
 #include "platform/file_name.h"
+#include "platform/line_text.h"
 #include "platform/stream.h"
 
 namespace kv::platform {
@@ -156,7 +157,7 @@ class StandardOutput final : public Output {
   // stands.
   void blank_at_break(std::size_t bytes);
   // As long as the longest line that LineText (platform/line_text.h) builds.
-  static constexpr std::size_t kMostBlankedBytes = 160;
+  static constexpr std::size_t kMostBlankedBytes = kMaxLineTextBytes;
 
  private:
   friend StandardOutput& standard_output();
