@@ -4,11 +4,11 @@
 #include "convert/messages.h"
 #include "convert/readers.h"
 #include "convert/writers.h"
+#include "main_support/file_refusal.h"
 #include "platform/command_line.h"
 #include "platform/exit_status.h"
 #include "platform/files.h"
 #include "platform/platform.h"
-#include "main_support/file_refusal.h"
 #include "puzzle/name_messages.h"
 
 namespace {
