@@ -46,10 +46,10 @@
 #include <string_view>
 #include <vector>
 
+#include "main_support/search_pace.h"
 #include "platform/files.h"
 #include "puzzle/puzzle_format.h"
 #include "solve/grid.h"
-#include "solve/search_pace.h"
 #include "solve/solver.h"
 #include "tests/support/random_puzzle.h"
 

@@ -87,9 +87,6 @@ inline constexpr ReadResult picture_too_large(std::size_t columns, std::size_t r
                     static_cast<std::uint32_t>(std::min(rows, kCap))};
 }
 
-// Makes `document` the picture `grid` of `columns` x `rows` cells: the grid and its clues.
-void take_picture(const Grid& grid, std::uint8_t columns, std::uint8_t rows, Document& document);
-
 }  // namespace kv::convert
 
 #endif  // KELVO_CONVERT_DOCUMENT_H_

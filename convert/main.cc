@@ -1,14 +1,14 @@
 // kv_convert: a puzzle from a picture, and puzzles and pictures from one kind of file to another.
 #include "convert/document.h"
-#include "convert/kinds.h"
+#include "convert/formats.h"
 #include "convert/messages.h"
 #include "convert/readers.h"
 #include "convert/writers.h"
+#include "main_support/file_refusal.h"
 #include "platform/command_line.h"
 #include "platform/exit_status.h"
 #include "platform/files.h"
 #include "platform/platform.h"
-#include "puzzle/file_refusal.h"
 #include "puzzle/name_messages.h"
 
 namespace {

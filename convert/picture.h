@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 
+#include "convert/document.h"
 #include "puzzle/cell_grid.h"
 #include "puzzle/puzzle_format.h"
 
@@ -133,6 +134,14 @@ class PixelBits {
   static constexpr std::size_t kWordsPerRow = kMaxPicturePixels / 64;
   std::array<std::uint64_t, kWordsPerRow * kMaxPicturePixels> bits_;
 };
+
+// The table that the readers of the pictures in text and netpbm form (convert/txt.cc,
+// convert/pbm.cc) read their pixels into: one for both, as a file is read one at a time.
+PixelBits& picture_pixels();
+bool picture_pixel_dark(std::size_t x, std::size_t y);
+
+// Makes `document` the picture `grid` of `columns` x `rows` cells: the grid and its clues.
+void take_picture(const Grid& grid, std::uint8_t columns, std::uint8_t rows, Document& document);
 
 }  // namespace kv::convert
 

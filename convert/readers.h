@@ -1,4 +1,5 @@
-// kv_convert's readers: one for each kind of file it reads, each over a byte stream read once from
+// kv_convert's readers: one for each kind of file it reads (each in the file named after its
+// ending; convert/formats.h chooses one by a file's kind), each over a byte stream read once from
 // the front. A reader fills the document only as far as the limits allow, and tells whether the
 // file was good.
 #ifndef KELVO_CONVERT_READERS_H_
@@ -10,7 +11,6 @@
 #include <span>
 
 #include "convert/document.h"
-#include "convert/kinds.h"
 #include "convert/picture.h"
 #include "platform/stream.h"
 
@@ -37,10 +37,6 @@ ReadResult read_bitmap(Input& file, Document& document,
 
 // .png: a dark, opaque pixel is a filled cell; pixel art scaled up is read one cell per block.
 ReadResult read_png(Input& file, Document& document, std::optional<CellSize> size = std::nullopt);
-
-// Reads `file` as a file of `kind`, which is readable; `size` only for a picture.
-ReadResult read_document(FileKind kind, Input& file, Document& document,
-                         std::optional<CellSize> size = std::nullopt);
 
 // Makes `document` the picture of `width` x `height` pixels that `dark(x, y)` tells: scaled to
 // `size` when one is asked for (the rows following the proportions when not given), else one

@@ -1,6 +1,8 @@
-// The lines of a text file, read one at a time: a line ends at LF, and a CR right before the LF
-// (or before the end of the text) belongs to the line end. Lines are counted from 1. A line longer
-// than the reader's room keeps its first bytes and is marked as cut.
+// The lines of a text file in the community format (.non, read in convert/non.cc), one at a
+// time: a line ends at LF, and a CR right before the LF (or before the end of the text) belongs
+// to the line end. (kv_make's listing, whose lines end at CR, has a reader of its own,
+// ListingTextLine in make/listing_text.h.) Lines are counted from 1. A line longer than the
+// reader's room keeps its first bytes and is marked as cut.
 #ifndef KELVO_CONVERT_TEXT_LINES_H_
 #define KELVO_CONVERT_TEXT_LINES_H_
 
@@ -13,12 +15,12 @@
 
 namespace kv::convert {
 
-// Room for the longest line that a reader looks into: a goal of 40 x 44 cells in quotes.
-inline constexpr std::size_t kMaxTextLineBytes = 4096;
+// Room for the longest line that the reader looks into: a goal of 40 x 44 cells in quotes.
+inline constexpr std::size_t kMaxCommunityLineBytes = 4096;
 
-class TextLines {
+class CommunityTextLines {
  public:
-  explicit TextLines(Input& in) : in_(in) {}
+  explicit CommunityTextLines(Input& in) : in_(in) {}
 
   // Reads the next line. False at the end of the text, and when the input failed (failed()).
   bool next() {
@@ -49,7 +51,7 @@ class TextLines {
 
  private:
   Input& in_;
-  std::array<char, kMaxTextLineBytes> bytes_{};
+  std::array<char, kMaxCommunityLineBytes> bytes_{};
   std::size_t size_ = 0;
   bool cut_ = false;
   std::size_t number_ = 0;

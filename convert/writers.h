@@ -1,4 +1,5 @@
-// kv_convert's writers: one for each kind of file it writes. Each writes the whole file to its
+// kv_convert's writers: one for each kind of file it writes (each in the file named after its
+// ending; convert/formats.h chooses one by a file's kind). Each writes the whole file to its
 // output and gives false when a write failed.
 #ifndef KELVO_CONVERT_WRITERS_H_
 #define KELVO_CONVERT_WRITERS_H_
@@ -6,7 +7,6 @@
 #include <cstdint>
 
 #include "convert/document.h"
-#include "convert/kinds.h"
 #include "platform/stream.h"
 
 namespace kv::convert {
@@ -53,9 +53,6 @@ struct SheetGeometry {
   long cut_line = 0;  // the height of the dashed line between the two
 };
 SheetGeometry sheet_geometry(const Document& document, SheetContent content);
-
-// Writes `document` as a file of `kind`.
-bool write_document(FileKind kind, const Document& document, Output& out);
 
 // The side of a cell's square in a written PNG, in pixels.
 inline constexpr std::size_t kPngCellPixels = 8;

@@ -46,7 +46,7 @@ bool for_each_line(std::string_view text, Visit visit) {
 inline bool is_listing_text(std::string_view text) {
   bool short_enough = true;
   const bool lines_end = for_each_line(
-      text, [&](std::string_view line) { short_enough &= line.size() <= kMaxLineBytes; });
+      text, [&](std::string_view line) { short_enough &= line.size() <= kMaxListingLineBytes; });
   return lines_end && short_enough;
 }
 

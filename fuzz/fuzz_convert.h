@@ -22,7 +22,7 @@
 #include <string_view>
 
 #include "convert/document.h"
-#include "convert/kinds.h"
+#include "convert/formats.h"
 #include "convert/readers.h"
 #include "convert/writers.h"
 #include "fuzz/fuzz_check.h"

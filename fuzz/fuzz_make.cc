@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const kv::fuzz::ReferenceText lines = kv::fuzz::reference_text(text, false);
   MemoryInput line_input(text, ReadStatus::kEnd, piece);
   for (std::size_t i = 0; i <= lines.lines.size(); ++i) {
-    kv::TextLine line;
+    kv::ListingTextLine line;
     KV_FUZZ_CHECK(kv::read_text_line(line_input, line));
     KV_FUZZ_CHECK(text_of(line.bytes()) == lines.line(i));
     // Each line as a number, and the first as a size line.

@@ -30,10 +30,10 @@
 namespace {
 
 using kv::ReadStatus;
-using kv::RecordFileVerdict;
-using kv::WidenOutcome;
 using kv::test_kit::MemoryInput;
 using kv::test_kit::MemoryOutput;
+using kv::widen::RecordFileVerdict;
+using kv::widen::WidenOutcome;
 
 constexpr std::size_t kRecord = 162;
 constexpr std::size_t kWidenedRecord = 222;
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MemoryInput record_file(records, last, 1 + stop / 2);
   MemoryOutput widened_file(capacity);
   const WidenOutcome outcome =
-      kv::widen_records(record_file, static_cast<std::uint8_t>(count), widened_file);
+      kv::widen::widen_records(record_file, static_cast<std::uint8_t>(count), widened_file);
   KV_FUZZ_CHECK(widened_file.bytes() == std::string_view(expected).substr(0, written));
   const WidenOutcome expected_outcome = capacity < read_stop ? WidenOutcome::kWriteFailed
                                         : read_fails         ? WidenOutcome::kReadFailed
@@ -99,8 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (ReadStatus count_status : {ReadStatus::kByte, ReadStatus::kEnd, ReadStatus::kError}) {
     for (std::uint64_t tried :
          {file_size, std::uint64_t{0}, std::uint64_t{1}, 1 + std::uint64_t{kRecord} * count}) {
-      KV_FUZZ_CHECK(kv::judge_record_file(tried, count_status, static_cast<std::uint8_t>(count)) ==
-                    expected_verdict(tried, count_status, count));
+      KV_FUZZ_CHECK(
+          kv::widen::judge_record_file(tried, count_status, static_cast<std::uint8_t>(count)) ==
+          expected_verdict(tried, count_status, count));
     }
   }
 
@@ -112,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               "Usage : kv_widen READFILE [WRITEFILE]\r\n";
   const std::size_t out_capacity = capacity % (refusal.size() + 2);
   MemoryOutput out(out_capacity);
-  const bool refused = kv::write_refusal(out, message, tail);
+  const bool refused = kv::widen::write_refusal(out, message, tail);
   KV_FUZZ_CHECK(out.bytes() == std::string_view(refusal).substr(0, out_capacity));
   KV_FUZZ_CHECK(refused == (out_capacity >= refusal.size()));
 
@@ -120,6 +121,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const kv::FileName record_name(message);
   const kv::FileName widened_name(tail);
   const bool same = message.substr(0, 72) == tail.substr(0, 72);
-  KV_FUZZ_CHECK(kv::names_clash(record_name, widened_name) == (message.empty() || same));
+  KV_FUZZ_CHECK(kv::widen::names_clash(record_name, widened_name) == (message.empty() || same));
   return 0;
 }

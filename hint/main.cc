@@ -2,14 +2,14 @@
 // open, how hard it is, and which change of one cell of its picture makes it fair.
 #include "hint/hint.h"
 #include "hint/report.h"
+#include "main_support/file_refusal.h"
+#include "main_support/search_pace.h"
 #include "platform/command_line.h"
 #include "platform/exit_status.h"
 #include "platform/files.h"
 #include "platform/platform.h"
-#include "puzzle/file_refusal.h"
 #include "puzzle/name_messages.h"
 #include "puzzle/puzzle_format.h"
-#include "solve/search_pace.h"
 #include "solve/solver.h"
 
 namespace {

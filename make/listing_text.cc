@@ -13,7 +13,7 @@ std::optional<std::uint8_t> digit_value(std::uint8_t byte, unsigned base) {
 
 }  // namespace
 
-bool read_text_line(Input& text, TextLine& line) {
+bool read_text_line(Input& text, ListingTextLine& line) {
   line.clear();
   std::uint8_t byte = 0;
   for (;;) {

@@ -18,10 +18,10 @@
 namespace kv {
 
 inline constexpr std::uint8_t kTextEnd = 0x1A;
-inline constexpr std::size_t kMaxTextLineBytes = 255;
+inline constexpr std::size_t kMaxListingTextLineBytes = 255;
 
 // One line of the listing as read, without its line end.
-class TextLine {
+class ListingTextLine {
  public:
   void clear() { size_ = 0; }
   // Keeps the byte while the line has room; later bytes are dropped.
@@ -32,13 +32,13 @@ class TextLine {
   std::span<const std::uint8_t> bytes() const { return std::span(bytes_).first(size_); }
 
  private:
-  std::array<std::uint8_t, kMaxTextLineBytes> bytes_{};
+  std::array<std::uint8_t, kMaxListingTextLineBytes> bytes_{};
   std::size_t size_ = 0;
 };
 
 // Reads the next line into `line`. With no text left (at a 0x1A or the end of the file) the line
 // is empty, as often as it is asked for. False when the input failed to read.
-bool read_text_line(Input& text, TextLine& line);
+bool read_text_line(Input& text, ListingTextLine& line);
 
 // Whether the text has ended: the next byte is 0x1A or there is none. kError when the input
 // failed to read.

@@ -1,10 +1,10 @@
 // kv_make: builds a puzzle file from a listing.
+#include "main_support/file_refusal.h"
 #include "make/make.h"
 #include "platform/command_line.h"
 #include "platform/exit_status.h"
 #include "platform/files.h"
 #include "platform/platform.h"
-#include "puzzle/file_refusal.h"
 #include "puzzle/listing.h"
 #include "puzzle/name_messages.h"
 #include "puzzle/puzzle_format.h"

@@ -69,7 +69,7 @@ bool read_column_clue_line(std::span<const std::uint8_t> line, std::size_t level
 
 MakeOutcome read_listing(Input& listing, Puzzle& puzzle) {
   puzzle = Puzzle{};
-  TextLine line;
+  ListingTextLine line;
 
   if (!read_text_line(listing, line)) return MakeOutcome::kReadError;
   const ListingSize size = read_size_line(line.bytes());

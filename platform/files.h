@@ -11,6 +11,7 @@
 
 #include "platform/file_handle.h"
 #include "platform/file_name.h"
+#include "platform/line_text.h"
 #include "platform/stream.h"
 
 namespace kv::platform {
@@ -79,7 +80,8 @@ class OutputFile final : public Output {
 
   // Creates `name` (with mode 0666 less the umask on POSIX, with no attributes on Windows), or
   // truncates the existing file in place, keeping its mode or attributes. False when it cannot be
-  // opened; an existing file is then left as it was.
+  // opened; an existing file is then left as it was. On Windows a read-only file is never opened,
+  // told by its attribute (host::create_for_writing in platform/windows/platform_windows.cc).
   bool create(const FileName& name);
 
   bool write(std::span<const std::uint8_t> bytes) override;
@@ -110,7 +112,9 @@ class ReplacingFile final : public Output {
 
   // Creates a new file in the folder of `name`, under a name of its own. False when it cannot be
   // created, or when `name` is something other than a regular file (a directory, a device) or a
-  // file that this user may not write (read-only), which is never replaced.
+  // file that this user may not write, which is never replaced: on POSIX as access() tells it (so
+  // root may replace a read-only file), on Windows by the read-only attribute (host::create_beside
+  // in platform/posix/platform_posix.cc and platform/windows/platform_windows.cc).
   bool create(const FileName& name);
 
   bool write(std::span<const std::uint8_t> bytes) override;
@@ -153,7 +157,7 @@ class StandardOutput final : public Output {
   // stands.
   void blank_at_break(std::size_t bytes);
   // As long as the longest line that LineText (platform/line_text.h) builds.
-  static constexpr std::size_t kMostBlankedBytes = 160;
+  static constexpr std::size_t kMostBlankedBytes = kMaxLineTextBytes;
 
  private:
   friend StandardOutput& standard_output();

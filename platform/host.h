@@ -1,5 +1,8 @@
-// Inside the host layer: the system calls that each host source implements for files.cc, which
-// builds the files and standard output on them. Nothing outside platform/ includes this.
+// Inside the host layer: the system calls that each host source (posix/platform_posix.cc,
+// windows/platform_windows.cc) implements for files.cc, which builds the files and standard
+// output on them; and the other way, what files.cc gives the host sources (write_out_for_break,
+// flush_outputs, make_temporary_name). Nothing outside platform/ includes this but the host's
+// own tests (tests/host/scripted_host.cc).
 #ifndef KELVO_PLATFORM_HOST_H_
 #define KELVO_PLATFORM_HOST_H_
 
@@ -28,7 +31,8 @@ void flush_outputs();
 namespace host {
 
 // The name of the `attempt`th file written beside `name` by process `process`: `name`, then
-// ".~", the process number in hexadecimal, "-" and the attempt in decimal.
+// ".~", the process number in hexadecimal, "-" and the attempt in decimal. Made in files.cc, for
+// both host sources.
 void make_temporary_name(const FileName& name, std::uint32_t process, unsigned attempt,
                          TemporaryName& temporary);
 

@@ -15,6 +15,9 @@
 
 namespace kv {
 
+// Room for the longest line that LineText holds.
+inline constexpr std::size_t kMaxLineTextBytes = 160;
+
 class LineText {
  public:
   LineText& operator<<(std::string_view text) {
@@ -34,7 +37,7 @@ class LineText {
  private:
   std::string_view text() const { return std::string_view(bytes_.data(), size_); }
 
-  std::array<char, 160> bytes_{};
+  std::array<char, kMaxLineTextBytes> bytes_{};
   std::size_t size_ = 0;
 };
 

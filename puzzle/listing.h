@@ -38,7 +38,7 @@ inline constexpr std::uint8_t kClueSeparator = 0xA5;  // halfwidth middle dot be
 inline constexpr std::size_t kColumnFieldBytes = 2;
 
 // Within the limits no line is longer: a row line of 2 * 40 + 1 + 20 * 3 + 19 bytes.
-inline constexpr std::size_t kMaxLineBytes = 160;
+inline constexpr std::size_t kMaxListingLineBytes = 160;
 
 // One line of the listing being put together, line end included.
 class ListingLine {
@@ -60,7 +60,7 @@ class ListingLine {
   std::span<const std::uint8_t> bytes() const { return std::span(bytes_).first(size_); }
 
  private:
-  std::array<std::uint8_t, kMaxLineBytes + kLineEnd.size()> bytes_{};
+  std::array<std::uint8_t, kMaxListingLineBytes + kLineEnd.size()> bytes_{};
   std::size_t size_ = 0;
 };
 

@@ -19,7 +19,8 @@
 
 namespace kv {
 
-// kv_show and kv_solve read, and kv_make writes, this puzzle file when no name is given.
+// kv_show, kv_solve and kv_hint read, and kv_make writes, this puzzle file when no name is given
+// (each program's main.cc).
 inline constexpr std::string_view kDefaultPuzzleName = "kelvo.anl";
 
 inline constexpr std::size_t kMaxColumns = 40;

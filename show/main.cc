@@ -1,9 +1,9 @@
 // kv_show: prints a puzzle file as a listing on standard output.
+#include "main_support/file_refusal.h"
 #include "platform/command_line.h"
 #include "platform/exit_status.h"
 #include "platform/files.h"
 #include "platform/platform.h"
-#include "puzzle/file_refusal.h"
 #include "puzzle/name_messages.h"
 #include "puzzle/puzzle_format.h"
 #include "show/show.h"

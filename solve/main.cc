@@ -1,13 +1,13 @@
 // kv_solve: tells whether a puzzle has no solution, one or more than one, and writes them.
+#include "main_support/file_refusal.h"
+#include "main_support/search_pace.h"
 #include "platform/command_line.h"
 #include "platform/exit_status.h"
 #include "platform/files.h"
 #include "platform/platform.h"
-#include "puzzle/file_refusal.h"
 #include "puzzle/name_messages.h"
 #include "puzzle/puzzle_format.h"
 #include "solve/report.h"
-#include "solve/search_pace.h"
 #include "solve/solver.h"
 
 namespace {

@@ -1,5 +1,7 @@
 // What kv_solve tells its user and writes, apart from the search itself: the findings of the clue
-// check, the verdict line, the progress line of a long search, and the file of solutions.
+// check, the verdict line, the progress line of a long search, and the file of solutions. The
+// progress line serves kv_hint too, whose later stages show their counts on it with show_count
+// (hint/report.cc).
 #ifndef KELVO_SOLVE_REPORT_H_
 #define KELVO_SOLVE_REPORT_H_
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "convert/document.h"
-#include "convert/kinds.h"
+#include "convert/formats.h"
 #include "convert/messages.h"
 #include "convert/readers.h"
 #include "convert/svg_text.h"
@@ -130,7 +130,7 @@ std::string source_file(const std::string& path) {
 
 // ---- Kinds ----
 
-TEST(FileKindTest, IsToldByTheEndingInAnyLetterCase) {
+TEST(FileKinds, IsToldByTheEndingInAnyLetterCase) {
   const struct {
     const char* name;
     std::optional<FileKind> kind;
@@ -165,7 +165,7 @@ TEST(FileKindTest, IsToldByTheEndingInAnyLetterCase) {
 
 // ---- Puzzle file ----
 
-TEST(PuzzleFileReaderTest, KeepsEveryWholeGrid) {
+TEST(PuzzleFileReader, KeepsEveryWholeGrid) {
   const std::string two_grids = kWorkedFile + test_kit::bytes({0x10, 0x20, 0x30});
   const Read read = read_as(FileKind::kPuzzleFile, two_grids);
   ASSERT_EQ(read.result, kReadWhole);
@@ -178,7 +178,7 @@ TEST(PuzzleFileReaderTest, KeepsEveryWholeGrid) {
   EXPECT_FALSE(clues_only.document->has_picture());
 }
 
-TEST(PuzzleFileReaderTest, RefusesWhatKvShowFailsOn) {
+TEST(PuzzleFileReader, RefusesWhatKvShowFailsOn) {
   const struct {
     const char* what;
     std::string file;
@@ -201,7 +201,7 @@ TEST(PuzzleFileReaderTest, RefusesWhatKvShowFailsOn) {
 
 // ---- Community text ----
 
-TEST(CommunityTextReaderTest, ReadsTheWorkedExampleInItsCommonForms) {
+TEST(CommunityTextReader, ReadsTheWorkedExampleInItsCommonForms) {
   const std::string forms[] = {
       kWorkedCommunityText,
       // Other keys, another order, CR LF, a byte-order mark, blanks, a second puzzle behind.
@@ -224,7 +224,7 @@ TEST(CommunityTextReaderTest, ReadsTheWorkedExampleInItsCommonForms) {
       kWorkedCommunityText);
 }
 
-TEST(CommunityTextReaderTest, EmptyLinesAndZerosAreLinesWithoutClues) {
+TEST(CommunityTextReader, EmptyLinesAndZerosAreLinesWithoutClues) {
   // Known size: every line of the section is one of its lines, an empty one too. A lone zero,
   // however written, is no clue number; zeros among others are kept.
   const Read read =
@@ -234,7 +234,7 @@ TEST(CommunityTextReaderTest, EmptyLinesAndZerosAreLinesWithoutClues) {
   EXPECT_FALSE(read.document->has_picture());
 }
 
-TEST(CommunityTextReaderTest, NamesTheFirstWrongLineAndWhereReadingStopped) {
+TEST(CommunityTextReader, NamesTheFirstWrongLineAndWhereReadingStopped) {
   const struct {
     const char* what;
     std::string file;
@@ -271,7 +271,7 @@ TEST(CommunityTextReaderTest, NamesTheFirstWrongLineAndWhereReadingStopped) {
       {"an empty field", "width 1\nheight 1\nrows\n1,,2\n",
        read_failure(ReadOutcome::kCantRead, 4, 3)},
       {"a line longer than the reader's room", "width " + std::string(5000, '1') + "\n",
-       read_failure(ReadOutcome::kCantRead, 1, kMaxTextLineBytes + 1)},
+       read_failure(ReadOutcome::kCantRead, 1, kMaxCommunityLineBytes + 1)},
       // Lines that are missing: the first of them, or the key of the section that has too few.
       {"too few rows before the next key", "width 1\nheight 2\nrows\n1\ncolumns\n1\n",
        read_failure(ReadOutcome::kCantRead, 5, 1)},
@@ -291,7 +291,7 @@ TEST(CommunityTextReaderTest, NamesTheFirstWrongLineAndWhereReadingStopped) {
   }
 }
 
-TEST(CommunityTextReaderTest, ALineWithMoreCluesThanTheFormatHoldsIsTooLarge) {
+TEST(CommunityTextReader, ALineWithMoreCluesThanTheFormatHoldsIsTooLarge) {
   std::string row = "1";
   for (int i = 1; i < 21; ++i) row += ",1";
   EXPECT_EQ(read_as(FileKind::kCommunityText, "width 40\nheight 1\nrows\n" + row + "\n").result,
@@ -303,7 +303,7 @@ TEST(CommunityTextReaderTest, ALineWithMoreCluesThanTheFormatHoldsIsTooLarge) {
       read_failure(ReadOutcome::kTooLarge, 4));
 }
 
-TEST(CommunityTextReaderTest, AFailedReadNamesNoLine) {
+TEST(CommunityTextReader, AFailedReadNamesNoLine) {
   Document document;
   MemoryInput in("width 1\nheight 1\n", ReadStatus::kError);
   EXPECT_EQ(read_community_text(in, document), read_failure(ReadOutcome::kCantRead));
@@ -311,7 +311,7 @@ TEST(CommunityTextReaderTest, AFailedReadNamesNoLine) {
 
 // ---- Picture text ----
 
-TEST(PictureTextReaderTest, TakesEveryCellCharacterInUtf8AndShiftJis) {
+TEST(PictureTextReader, TakesEveryCellCharacterInUtf8AndShiftJis) {
   const struct {
     const char* what;
     std::string text;
@@ -332,7 +332,7 @@ TEST(PictureTextReaderTest, TakesEveryCellCharacterInUtf8AndShiftJis) {
   }
 }
 
-TEST(PictureTextReaderTest, RefusesOtherCharactersAndTooLargePictures) {
+TEST(PictureTextReader, RefusesOtherCharactersAndTooLargePictures) {
   const struct {
     const char* what;
     std::string text;
@@ -366,7 +366,7 @@ TEST(PictureTextReaderTest, RefusesOtherCharactersAndTooLargePictures) {
 
 // ---- Bitmap ----
 
-TEST(BitmapReaderTest, ReadsPlainAndRawWithComments) {
+TEST(BitmapReader, ReadsPlainAndRawWithComments) {
   const std::string plain = "P1\n# a comment\n4 3\n1101\n1 0 0 0 # more\n1011\n";
   const std::string raw = "P4 # the same\n4 3\n" + test_kit::bytes({0xD0, 0x80, 0xB0});
   for (const std::string& file : {plain, raw}) {
@@ -376,7 +376,7 @@ TEST(BitmapReaderTest, ReadsPlainAndRawWithComments) {
   }
 }
 
-TEST(BitmapReaderTest, RefusesBadAndTooLargeBitmaps) {
+TEST(BitmapReader, RefusesBadAndTooLargeBitmaps) {
   const struct {
     const char* what;
     std::string file;
@@ -399,7 +399,7 @@ TEST(BitmapReaderTest, RefusesBadAndTooLargeBitmaps) {
 
 // ---- PNG ----
 
-TEST(PngReaderTest, ReadsGreyRgbAndAlphaByDarknessAndOpacity) {
+TEST(PngReader, ReadsGreyRgbAndAlphaByDarknessAndOpacity) {
   // Four pixels in a row: in each form, the first and the third are filled.
   const struct {
     const char* what;
@@ -429,7 +429,7 @@ TEST(PngReaderTest, ReadsGreyRgbAndAlphaByDarknessAndOpacity) {
   }
 }
 
-TEST(PngReaderTest, ReadsScaledPixelArtOneCellPerBlock) {
+TEST(PngReader, ReadsScaledPixelArtOneCellPerBlock) {
   const std::vector<std::string> picture = {"##.#", "#...", "#.##"};
   for (const int scale : {1, 2, 3, 8}) {
     const Read read = read_as(FileKind::kPng, grey_png(picture, scale));
@@ -445,7 +445,7 @@ TEST(PngReaderTest, ReadsScaledPixelArtOneCellPerBlock) {
   EXPECT_EQ(picture_of(*read_as(FileKind::kPng, grey_png({"####", "####"}, 1)).document), "##\n");
 }
 
-TEST(PngReaderTest, BlocksMustHoldInTheFirstAndLastColumnAndRow) {
+TEST(PngReader, BlocksMustHoldInTheFirstAndLastColumnAndRow) {
   // Blocks of 2 x 2 that one pixel breaks, in the last column, the last row or the first column:
   // the picture is read a pixel a cell, never as the blocks around that pixel.
   const struct {
@@ -466,7 +466,7 @@ TEST(PngReaderTest, BlocksMustHoldInTheFirstAndLastColumnAndRow) {
   }
 }
 
-TEST(PngReaderTest, RefusesBrokenAndTooLargeImages) {
+TEST(PngReader, RefusesBrokenAndTooLargeImages) {
   const std::string good = grey_png({"##.#", "#...", "#.##"}, 2);
   // An image that its header alone announces: it is too large before anything is decoded, so
   // its missing pixels never make it unreadable.
@@ -534,7 +534,7 @@ std::string from_hex(std::string_view hex) {
   return bytes;
 }
 
-TEST(PngReaderTest, RefusesEveryFileThatIsNotValidPng) {
+TEST(PngReader, RefusesEveryFileThatIsNotValidPng) {
   using test_kit::png_chunk;
   using test_kit::png_file;
   using test_kit::png_header;
@@ -617,7 +617,7 @@ TEST(PngReaderTest, RefusesEveryFileThatIsNotValidPng) {
   }
 }
 
-TEST(PngReaderTest, StopsInflatingAtWhatTheDeclaredSizeNeeds) {
+TEST(PngReader, StopsInflatingAtWhatTheDeclaredSizeNeeds) {
   // A 1 x 1 image whose data would inflate to 16 MiB: refused on the first byte too many.
   const std::string bomb = test_kit::png_file(test_kit::png_header(1, 1, 8, 0),
                                               test_kit::zlib_of(std::string(16 << 20, '\0')));
@@ -625,7 +625,7 @@ TEST(PngReaderTest, StopsInflatingAtWhatTheDeclaredSizeNeeds) {
   EXPECT_EQ(read_as(FileKind::kPng, bomb).result, read_failure(ReadOutcome::kCantRead));
 }
 
-TEST(PngReaderTest, ReadsEveryColourTypeAndDepthInterlacedOrNot) {
+TEST(PngReader, ReadsEveryColourTypeAndDepthInterlacedOrNot) {
   // 11 x 7 pixels, so that every pass of the interlacing is cut short; a pixel is dark where the
   // pattern says so, and some dark pixels are transparent where there is alpha.
   constexpr std::size_t kWidth = 11;
@@ -696,7 +696,7 @@ TEST(PngReaderTest, ReadsEveryColourTypeAndDepthInterlacedOrNot) {
   }
 }
 
-TEST(PngReaderTest, ATransparentColourAndAlphaInThePaletteReadAsEmpty) {
+TEST(PngReader, ATransparentColourAndAlphaInThePaletteReadAsEmpty) {
   using test_kit::png_chunk;
   // Four pixels: black, black, grey 0x40, white. tRNS makes the colour it names transparent.
   const std::string grey_stream = test_kit::zlib_of(std::string("\0\0\0\x40\xFF", 5));
@@ -733,7 +733,7 @@ TEST(PngReaderTest, ATransparentColourAndAlphaInThePaletteReadAsEmpty) {
   }
 }
 
-TEST(PngReaderTest, NoPictureDependsOnWhatTheDecodersTablesHeld) {
+TEST(PngReader, NoPictureDependsOnWhatTheDecodersTablesHeld) {
   // Each file read after the tables were filled with one byte and then with another: the same
   // result and the same cells. Among them a file cut short in the middle of its data and the
   // file from outside whose stream copies from before its start.
@@ -766,7 +766,7 @@ TEST(PngReaderTest, NoPictureDependsOnWhatTheDecodersTablesHeld) {
 
 // ---- Scaling pictures to a size of cells ----
 
-TEST(CellSizeTest, ParsesWidthByHeightOrAWidthWithinTheLimits) {
+TEST(CellSize, ParsesWidthByHeightOrAWidthWithinTheLimits) {
   const struct {
     const char* text;
     std::optional<CellSize> size;
@@ -812,7 +812,7 @@ std::string supersampled(const std::vector<bool>& dark, std::size_t width, std::
   return picture;
 }
 
-TEST(PictureScaleTest, CoverageMatchesTheSupersampledPicture) {
+TEST(PictureScale, CoverageMatchesTheSupersampledPicture) {
   // Sizes up and down and of other proportions, then drawn at random; densities from empty to
   // full, so that many cells fall near half.
   struct Case {
@@ -847,7 +847,7 @@ TEST(PictureScaleTest, CoverageMatchesTheSupersampledPicture) {
   }
 }
 
-TEST(PictureScaleTest, EveryPictureKindScalesByTheSameRule) {
+TEST(PictureScale, EveryPictureKindScalesByTheSameRule) {
   // The worked example drawn at 3 pixels a cell in text, bitmap and PNG, scaled back to 4 x 3,
   // and to 2 x 2: a cell half dark is filled.
   std::string text;
@@ -886,7 +886,7 @@ TEST(PictureScaleTest, EveryPictureKindScalesByTheSameRule) {
             picture_too_large(1, 3));
 }
 
-TEST(PictureScaleTest, PngGreyLevelsAlphaAndBlocksOffByAPixel) {
+TEST(PictureScale, PngGreyLevelsAlphaAndBlocksOffByAPixel) {
   // A pixel is dark below half grey and when at least half opaque; one grey pixel a cell.
   const struct {
     const char* what;
@@ -940,7 +940,7 @@ TEST(PictureScaleTest, PngGreyLevelsAlphaAndBlocksOffByAPixel) {
   }
 }
 
-TEST(PngWriterTest, WritesBlocksThatReadBackToTheSameCells) {
+TEST(PngWriter, WritesBlocksThatReadBackToTheSameCells) {
   const Document worked = picture_document(kWorkedPicture);
   const std::string png = written(FileKind::kPng, worked);
   int width = 0;
@@ -967,7 +967,7 @@ TEST(PngWriterTest, WritesBlocksThatReadBackToTheSameCells) {
 
 // ---- Writers ----
 
-TEST(WritersTest, WriteTheWorkedExampleInEveryTextKind) {
+TEST(Writers, WriteTheWorkedExampleInEveryTextKind) {
   const Read worked = read_as(FileKind::kPuzzleFile, kWorkedFile);
   ASSERT_EQ(worked.result, kReadWhole);
   EXPECT_EQ(written(FileKind::kCommunityText, *worked.document), kWorkedCommunityText);
@@ -979,7 +979,7 @@ TEST(WritersTest, WriteTheWorkedExampleInEveryTextKind) {
             "width 1\nheight 1\n\nrows\n0\n\ncolumns\n0\n");
 }
 
-TEST(WritersTest, ReportAFailedWriteAtAnyPoint) {
+TEST(Writers, ReportAFailedWriteAtAnyPoint) {
   const Read worked = read_as(FileKind::kPuzzleFile, kWorkedFile);
   for (const FileKind kind :
        {FileKind::kPuzzleFile, FileKind::kCommunityText, FileKind::kPictureText, FileKind::kBitmap,
@@ -995,7 +995,7 @@ TEST(WritersTest, ReportAFailedWriteAtAnyPoint) {
 
 // ---- Round trips ----
 
-TEST(RoundTripTest, RandomPicturesThroughEveryPictureKindAndThePuzzleFile) {
+TEST(ConvertRoundTrip, RandomPicturesThroughEveryPictureKindAndThePuzzleFile) {
   // The corners of the limits, then sizes and densities drawn at random; an empty and a full
   // picture among them.
   struct Size {
@@ -1115,7 +1115,7 @@ constexpr long kPageWidth = 21000;
 constexpr long kPageHeight = 29700;
 const std::string kEmptyWorkedGrid = "....\n....\n....\n";
 
-TEST(SheetTest, ARendererShowsTheCluesTheEmptyGridAndTheAnswer) {
+TEST(Sheet, ARendererShowsTheCluesTheEmptyGridAndTheAnswer) {
   if (!renderer_installed()) GTEST_SKIP() << "rsvg-convert is not installed";
   const Document worked = picture_document(kWorkedPicture);
   const RenderedSheet sheet(worked, SheetContent::kPuzzleAndAnswer);
@@ -1134,7 +1134,7 @@ TEST(SheetTest, ARendererShowsTheCluesTheEmptyGridAndTheAnswer) {
   EXPECT_GT(at.answer_top, at.cut_line);
 }
 
-TEST(SheetTest, ThePuzzleAloneHasNoAnswerInkAndTheAnswerAloneFillsTheGrid) {
+TEST(Sheet, ThePuzzleAloneHasNoAnswerInkAndTheAnswerAloneFillsTheGrid) {
   if (!renderer_installed()) GTEST_SKIP() << "rsvg-convert is not installed";
   const Document worked = picture_document(kWorkedPicture);
   const struct {
@@ -1162,7 +1162,7 @@ TEST(SheetTest, ThePuzzleAloneHasNoAnswerInkAndTheAnswerAloneFillsTheGrid) {
   EXPECT_EQ(inked_cells(first, at.grid_left, at.grid_top, at.cell, 4, 3), kWorkedPicture);
 }
 
-TEST(SheetTest, APuzzleWithoutAPictureHasNoAnswer) {
+TEST(Sheet, APuzzleWithoutAPictureHasNoAnswer) {
   const Read clues_only = read_as(FileKind::kPuzzleFile, kWorkedClueBytes);
   EXPECT_EQ(sheet_geometry(*clues_only.document, SheetContent::kPuzzleAndAnswer).answer_cell, 0);
   const std::string svg = written(FileKind::kSheet, *clues_only.document);
@@ -1173,7 +1173,7 @@ TEST(SheetTest, APuzzleWithoutAPictureHasNoAnswer) {
 
 // The heading: the title and the author from a community text file, and the size, on every
 // sheet. Outside text that is no well-formed XML text would make the renderer refuse the sheet.
-TEST(SheetTest, TheHeadingShowsTheTitleTheAuthorAndTheSize) {
+TEST(Sheet, TheHeadingShowsTheTitleTheAuthorAndTheSize) {
   const std::string community = "title \"Boat & <Sea> \xFF\x01\"\nby \"A \\\"B\\\" <a@b.org>\"\n" +
                                 kWorkedCommunityText.substr(0, kWorkedCommunityText.find("goal"));
   const Read read = read_as(FileKind::kCommunityText, community);
@@ -1210,7 +1210,7 @@ TEST(SheetTest, TheHeadingShowsTheTitleTheAuthorAndTheSize) {
 }
 
 // The largest puzzle still fits the page, its answer too.
-TEST(SheetTest, TheLargestPuzzleFitsThePage) {
+TEST(Sheet, TheLargestPuzzleFitsThePage) {
   const Document largest =
       picture_document(test_kit::repeat(44, "#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.\n"));
   for (const SheetContent content :
@@ -1226,7 +1226,7 @@ TEST(SheetTest, TheLargestPuzzleFitsThePage) {
 
 // Outside text in SVG: UTF-8 kept, what is no UTF-8 or no XML character replaced, the mark-up
 // escaped, and a text too wide cut with an ellipsis.
-TEST(SvgTextTest, MakesOutsideTextSafeAndFitsItToItsRoom) {
+TEST(SvgText, MakesOutsideTextSafeAndFitsItToItsRoom) {
   const std::string r = "\xEF\xBF\xBD";  // U+FFFD
   const std::string ellipsis = "\xE2\x80\xA6";
   const struct {
@@ -1270,7 +1270,7 @@ TEST(SvgTextTest, MakesOutsideTextSafeAndFitsItToItsRoom) {
 
 // ---- Messages ----
 
-TEST(ConvertMessagesTest, NameTheFileTheLineAndTheColumn) {
+TEST(ConvertMessages, NameTheFileTheLineAndTheColumn) {
   const FileName name("p.non");
   const struct {
     ReadResult result;
@@ -1296,7 +1296,7 @@ TEST(ConvertMessagesTest, NameTheFileTheLineAndTheColumn) {
 
 // One name for FROM and TO is the same file when the command line gave one word twice, and
 // names cut to one when the words differ behind the 72 bytes that a name keeps.
-TEST(ConvertMessagesTest, TellTheSameFileFromNamesCutToOne) {
+TEST(ConvertMessages, TellTheSameFileFromNamesCutToOne) {
   const std::string long_name(80, 'n');
   const struct {
     std::vector<std::string> pieces;

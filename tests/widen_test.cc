@@ -7,7 +7,7 @@
 
 #include "tests/support/memory_stream.h"
 
-namespace kv {
+namespace kv::widen {
 namespace {
 
 using test_kit::MemoryInput;
@@ -119,4 +119,4 @@ INSTANTIATE_TEST_SUITE_P(
                       VerdictCase{1, ReadStatus::kError, 0, RecordFileVerdict::kUnreadable}));
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::widen

@@ -19,7 +19,7 @@ constexpr int kExitRefusal = 0;
 // open are closed by the host.
 [[noreturn]] void refuse(std::string_view message, std::string_view tail = {},
                          int status = kExitRefusal) {
-  kv::write_refusal(kv::platform::standard_output(), message, tail);
+  kv::widen::write_refusal(kv::platform::standard_output(), message, tail);
   kv::platform::exit_process(status);
 }
 
@@ -27,6 +27,7 @@ constexpr int kExitRefusal = 0;
 
 int main(int argc, char** argv) {
   using namespace kv;
+  using namespace kv::widen;
   platform::start();
 
   // 1. The names: READFILE, and WRITEFILE or its default.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-namespace kv {
+namespace kv::widen {
 
 bool names_clash(const FileName& record_name, const FileName& widened_name) {
   return record_name.empty() || record_name == widened_name;
@@ -41,4 +41,4 @@ bool write_refusal(Output& out, std::string_view message, std::string_view tail)
   return out.write(first) && out.write_line(second) && out.write_line(kUsageLine);
 }
 
-}  // namespace kv
+}  // namespace kv::widen

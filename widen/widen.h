@@ -17,7 +17,7 @@
 #include "platform/file_name.h"
 #include "platform/stream.h"
 
-namespace kv {
+namespace kv::widen {
 
 inline constexpr std::size_t kRecordBytes = 162;
 inline constexpr std::size_t kPaddingBytes = 60;  // zero bytes behind each widened record
@@ -69,6 +69,6 @@ WidenOutcome widen_records(Input& records, std::uint8_t count, Output& widened_f
 // usage line. False when a write failed.
 bool write_refusal(Output& out, std::string_view message, std::string_view tail = {});
 
-}  // namespace kv
+}  // namespace kv::widen
 
 #endif  // KELVO_WIDEN_WIDEN_H_

@@ -1,8 +1,8 @@
 // How a program's main gives up on a file it cannot use. For the mains alone: this reaches
-// standard output and the end of the process, which only the programs link, so a core that
-// included it and called it would not link.
-#ifndef KELVO_PUZZLE_FILE_REFUSAL_H_
-#define KELVO_PUZZLE_FILE_REFUSAL_H_
+// standard output and the end of the process, in the host, which no core links
+// (main_support/CMakeLists.txt), so a core that included it and called it would not link.
+#ifndef KELVO_MAIN_SUPPORT_FILE_REFUSAL_H_
+#define KELVO_MAIN_SUPPORT_FILE_REFUSAL_H_
 
 #include <string_view>
 
@@ -24,4 +24,4 @@ namespace kv {
 
 }  // namespace kv
 
-#endif  // KELVO_PUZZLE_FILE_REFUSAL_H_
+#endif  // KELVO_MAIN_SUPPORT_FILE_REFUSAL_H_

@@ -1,4 +1,4 @@
-// The readers of the two puzzle kinds: the puzzle file and the community text format.
+// .non, the text format that public puzzle collections share: its reader and its writer.
 #include <algorithm>
 #include <charconv>
 #include <optional>
@@ -6,6 +6,8 @@
 
 #include "convert/readers.h"
 #include "convert/text_lines.h"
+#include "convert/text_writer.h"
+#include "convert/writers.h"
 
 namespace kv::convert {
 namespace {
@@ -318,7 +320,7 @@ class CommunityTextReader {
     return kReadWhole;
   }
 
-  TextLines lines_;
+  CommunityTextLines lines_;
   Document& document_;
   std::optional<std::uint8_t> width_;
   std::optional<std::uint8_t> height_;
@@ -329,38 +331,43 @@ class CommunityTextReader {
   bool pending_line_ = false;
 };
 
-}  // namespace
-
-ReadResult read_puzzle_file(Input& file, Document& document) {
-  document.grid_count = 0;
-  switch (read_clues(file, document.puzzle)) {
-    case ClueReadOutcome::kRead:
-      break;
-    case ClueReadOutcome::kCutShort:
-      return read_failure(ReadOutcome::kCantRead);
-    case ClueReadOutcome::kTooLarge:
-      return read_failure(ReadOutcome::kTooLarge);
+template <std::size_t Capacity>
+void write_clue_line(const ClueList<Capacity>& list, TextWriter& text) {
+  if (list.count == 0) {
+    text << "0\n";
+    return;
   }
-  const Puzzle& puzzle = document.puzzle;
-  // A grid of no bytes would never move the read position: such bytes are not grids of ours.
-  if (puzzle.columns == 0 || puzzle.rows == 0) {
-    return file.has_more() || file.status() == ReadStatus::kError
-               ? read_failure(ReadOutcome::kCantRead)
-               : kReadWhole;
+  for (std::size_t i = 0; i < list.count; ++i) {
+    if (i > 0) text << ',';
+    text << static_cast<int>(list.clues[i]);
   }
-  while (true) {
-    Grid grid;
-    const ReadStatus status = read_cell_grid(puzzle, file, grid);
-    if (status == ReadStatus::kEnd) return kReadWhole;
-    if (status == ReadStatus::kError) return read_failure(ReadOutcome::kCantRead);
-    if (document.grid_count == kMaxKeptGrids) return read_failure(ReadOutcome::kTooLarge);
-    document.grids[document.grid_count++] = grid;
-  }
+  text << '\n';
 }
+
+}  // namespace
 
 ReadResult read_community_text(Input& file, Document& document) {
   CommunityTextReader reader(file, document);
   return reader.read();
+}
+
+bool write_community_text(const Document& document, Output& out) {
+  const Puzzle& puzzle = document.puzzle;
+  TextWriter text(out);
+  text << "width " << static_cast<int>(puzzle.columns) << "\nheight "
+       << static_cast<int>(puzzle.rows) << "\n\nrows\n";
+  for (std::size_t r = 0; r < puzzle.rows; ++r) write_clue_line(puzzle.row_clues[r], text);
+  text << "\ncolumns\n";
+  for (std::size_t c = 0; c < puzzle.columns; ++c) write_clue_line(puzzle.column_clues[c], text);
+  if (document.has_picture()) {
+    const Grid& grid = document.grids[0];
+    text << "\ngoal \"";
+    for (std::size_t r = 0; r < puzzle.rows; ++r) {
+      for (std::size_t c = 0; c < puzzle.columns; ++c) text << (grid.filled(r, c) ? '1' : '0');
+    }
+    text << "\"\n";
+  }
+  return text.written();
 }
 
 }  // namespace kv::convert

@@ -1,7 +1,7 @@
-// How kv_solve and kv_hint pace the search. The benchmark times the solver in the same slices, so
-// that what it measures is what the programs do.
-#ifndef KELVO_SOLVE_SEARCH_PACE_H_
-#define KELVO_SOLVE_SEARCH_PACE_H_
+// How kv_solve and kv_hint pace the search. The benchmark (bench/puzzles.cc) times the solver in
+// the same slices, so that what it measures is what the programs do.
+#ifndef KELVO_MAIN_SUPPORT_SEARCH_PACE_H_
+#define KELVO_MAIN_SUPPORT_SEARCH_PACE_H_
 
 #include <cstdint>
 
@@ -23,8 +23,8 @@ inline constexpr std::uint64_t kProgressIntervalMs = 250;
 // kWorkPerRun, answering a keyboard break between runs. On a terminal, long work shows how far it
 // has come on `progress_line`, with the seconds since it began, and the line is blanked out again
 // at the end; a break meanwhile blanks it out too (StandardOutput::blank_at_break in
-// platform/files.h). For the programs' mains: it reaches the host through the platform, which
-// only the programs link.
+// platform/files.h). For the programs' mains and the benchmark: it reaches the host, which no
+// core links (main_support/CMakeLists.txt).
 template <typename Search, typename ProgressLine>
 void run_paced(Search& search, ProgressLine& progress_line, platform::StandardOutput& out) {
   const bool show_progress = platform::standard_output_is_terminal();
@@ -45,4 +45,4 @@ void run_paced(Search& search, ProgressLine& progress_line, platform::StandardOu
 
 }  // namespace kv::solve
 
-#endif  // KELVO_SOLVE_SEARCH_PACE_H_
+#endif  // KELVO_MAIN_SUPPORT_SEARCH_PACE_H_

@@ -1,11 +1,15 @@
-// The kinds of file that kv_convert reads and writes, told by a name's ending in any letter case.
-#ifndef KELVO_CONVERT_KINDS_H_
-#define KELVO_CONVERT_KINDS_H_
+// The kinds of file that kv_convert reads and writes, told by a name's ending in any letter case,
+// and for each its reader and its writer, in one table (convert/formats.cc).
+#ifndef KELVO_CONVERT_FORMATS_H_
+#define KELVO_CONVERT_FORMATS_H_
 
 #include <cstdint>
 #include <optional>
 
+#include "convert/document.h"
+#include "convert/picture.h"
 #include "platform/file_name.h"
+#include "platform/stream.h"
 
 namespace kv::convert {
 
@@ -26,19 +30,21 @@ enum class FileKind : std::uint8_t {
 std::optional<FileKind> kind_of(const FileName& name);
 
 // Whether a file of this kind is a printable sheet.
-constexpr bool is_sheet(FileKind kind) {
-  return kind == FileKind::kSheet || kind == FileKind::kPuzzleSheet ||
-         kind == FileKind::kAnswerSheet;
-}
+bool is_sheet(FileKind kind);
 
 // Whether a file of this kind can be read: every kind but the sheets.
-constexpr bool is_readable(FileKind kind) { return !is_sheet(kind); }
+bool is_readable(FileKind kind);
 
 // Whether a file of this kind is a picture, which holds cells and no clues.
-constexpr bool is_picture(FileKind kind) {
-  return kind == FileKind::kPictureText || kind == FileKind::kBitmap || kind == FileKind::kPng;
-}
+bool is_picture(FileKind kind);
+
+// Reads `file` as a file of `kind`, which is readable; `size` only for a picture.
+ReadResult read_document(FileKind kind, Input& file, Document& document,
+                         std::optional<CellSize> size = std::nullopt);
+
+// Writes `document` as a file of `kind`; false when a write failed.
+bool write_document(FileKind kind, const Document& document, Output& out);
 
 }  // namespace kv::convert
 
-#endif  // KELVO_CONVERT_KINDS_H_
+#endif  // KELVO_CONVERT_FORMATS_H_
