@@ -113,20 +113,15 @@ constexpr std::uint32_t kLbdMask = 0xFFFF;
 static_assert((kLbdMask & (kKeepFlag | kUsedFlag)) == 0);
 
 // Reductions sort the droppable clauses by their LBD into this many buckets (the last one for all
-// the larger counts), and keep the glue clauses, those over at most kGlueLevels levels, as long
-// as they fit in their share of the arena; past it the oldest of them are demoted to the
-// ordinary tier, so that a long search keeps its recent glue and not only its first.
-// A build that runs the arena's limits on small searches takes more of them for glue.
+// the larger counts), and keep the glue clauses, those over at most the limits' glue_levels
+// levels, as long as they fit in their share of the arena; past it the oldest of them are demoted
+// to the ordinary tier, so that a long search keeps its recent glue and not only its first.
 constexpr std::uint32_t kLbdBuckets = 64;
-#ifdef KV_SOLVER_GLUE_LEVELS
-constexpr std::uint32_t kGlueLevels = KV_SOLVER_GLUE_LEVELS;
-#else
-constexpr std::uint32_t kGlueLevels = 2;
-#endif
-static_assert(kGlueLevels + 1 < kLbdBuckets);
+// A demoted clause's count of levels, one past the glue's, is a bucket below the last.
+static_assert(limits_are_valid(SearchLimits{.glue_levels = kLbdBuckets - 2}));
+static_assert(!limits_are_valid(SearchLimits{.glue_levels = kLbdBuckets - 1}));
 
-// Words enough for the next learned clause and a blocking one.
-constexpr std::uint32_t kArenaReserve = 4 * kMaxCells;
+// The reserve (solver.h) holds the next learned clause and a blocking one.
 static_assert(kArenaReserve >= 2 * (kLiteralsWord + kMaxCells));
 // The pool of watches is sized for clauses of at least four words (two literals and the header).
 static_assert(kLiteralsWord + 2 >= 4);
@@ -153,9 +148,13 @@ class BasicClauseView {
   std::uint32_t lbd_bucket() const {
     return std::min(words_[kFlagsWord] & kLbdMask, kLbdBuckets - 1);
   }
-  bool glue() const { return !kept_for_good() && lbd_bucket() <= kGlueLevels; }
+  bool glue(std::uint32_t glue_levels) const {
+    return !kept_for_good() && lbd_bucket() <= glue_levels;
+  }
   // Into the ordinary tier, as the closest of its clauses to glue.
-  void demote() const { words_[kFlagsWord] = (words_[kFlagsWord] & ~kLbdMask) | (kGlueLevels + 1); }
+  void demote(std::uint32_t glue_levels) const {
+    words_[kFlagsWord] = (words_[kFlagsWord] & ~kLbdMask) | (glue_levels + 1);
+  }
 
  private:
   Word* words_;
@@ -165,17 +164,6 @@ using ReadClauseView = BasicClauseView<const std::uint32_t>;
 
 // ---- Search constants ----
 
-// Learned clauses are dropped down to half once there are this many, and then some more.
-// A build that runs the arena's limits on small searches sets them lower.
-#ifdef KV_SOLVER_FIRST_REDUCE_LIMIT
-constexpr std::uint32_t kFirstReduceLimit = KV_SOLVER_FIRST_REDUCE_LIMIT;
-constexpr std::uint32_t kReduceLimitStep = KV_SOLVER_REDUCE_LIMIT_STEP;
-constexpr std::uint32_t kRestartUnit = KV_SOLVER_RESTART_UNIT;
-#else
-constexpr std::uint32_t kFirstReduceLimit = 2000;
-constexpr std::uint32_t kReduceLimitStep = 300;
-constexpr std::uint32_t kRestartUnit = 1000;  // conflicts, times the Luby sequence
-#endif
 constexpr double kActivityDecay = 0.9;
 // How much search_for_other() raises the activity of each cell it asks about, in bumps.
 constexpr std::uint32_t kOtherCellBumps = 10;
@@ -225,14 +213,20 @@ ClueCheck check_clues(const Puzzle& puzzle) {
   return check;
 }
 
-void Solver::start(const Puzzle& puzzle) {
+void Solver::start(const Puzzle& puzzle, const SearchLimits& limits) {
+  assert(limits_are_valid(limits));
   puzzle_ = puzzle;
   proof_.start(puzzle);
   cells_ = std::uint32_t{puzzle.columns} * puzzle.rows;
+  limits_ = limits;
+  bounds_.high_water = limits.arena_words / 2;
+  bounds_.glue_words = limits.arena_words / 4;
+  bounds_.watch_pool = limits.arena_words + kWatchPoolMargin;
+  bounds_.glue_levels = limits.glue_levels;
   search_ = Search{};
   line_candidates_ = LineCandidates{};
-  search_.conflicts_to_restart = kRestartUnit * luby(0);
-  search_.reduce_limit = kFirstReduceLimit;
+  search_.conflicts_to_restart = std::uint64_t{limits.restart_unit} * luby(0);
+  search_.reduce_limit = limits.first_reduce_limit;
   lines_ = LineQueue<kMaxLines>{};
   filled_ = empty_ = fixed_ = in_clause_ = CellBits{};
   // Only the literals of this puzzle's cells are ever watched.
@@ -284,8 +278,8 @@ Progress Solver::progress() const {
 }
 
 Statistics Solver::statistics() const {
-  return Statistics{search_.restarts, search_.reductions, search_.forced_reductions,
-                    search_.arena_emptied, search_.glue_demoted};
+  return Statistics{search_.restarts,      search_.reductions,   search_.forced_reductions,
+                    search_.arena_emptied, search_.glue_demoted, search_.learned_count};
 }
 
 std::span<const std::uint32_t> Solver::next_learned_clause(std::uint32_t& cursor) const {
@@ -355,7 +349,7 @@ void Solver::step() {
     // long the restart sequence would wait.
     --search_.conflicts_to_restart;
     if (search_.conflicts_to_restart == 0 || search_.learned_count >= search_.reduce_limit ||
-        search_.arena_used > kArenaHighWater) {
+        search_.arena_used > bounds_.high_water) {
       restart();
     }
     return;
@@ -540,14 +534,15 @@ Solver::Conflict Solver::propagate_clauses(std::uint32_t true_literal) {
 void Solver::add_watch(std::uint32_t literal, std::uint32_t offset) {
   WatchList& list = watches_[literal];
   if (list.size == list.room) {
-    if (list.start + list.room == search_.watches_used && search_.watches_used < kWatchPoolSize) {
+    if (list.start + list.room == search_.watches_used &&
+        search_.watches_used < bounds_.watch_pool) {
       ++list.room;
       ++search_.watches_used;
     } else {
       std::uint32_t room = std::max<std::uint32_t>(4, 2 * list.room);
-      if (search_.watches_used + room > kWatchPoolSize) {
+      if (search_.watches_used + room > bounds_.watch_pool) {
         pack_watches();
-        room = std::min<std::uint32_t>(room, kWatchPoolSize - search_.watches_used);
+        room = std::min<std::uint32_t>(room, bounds_.watch_pool - search_.watches_used);
       }
       std::copy_n(&watch_pool_[list.start], list.size, &watch_pool_[search_.watches_used]);
       list.start = search_.watches_used;
@@ -892,7 +887,7 @@ void Solver::learn(std::span<const std::uint32_t> literals, std::uint32_t flags)
 
 std::uint32_t Solver::store_clause(std::span<const std::uint32_t> literals, std::uint32_t flags) {
   const std::uint32_t offset = search_.arena_used;
-  assert(offset + kLiteralsWord + literals.size() <= kArenaWords);
+  assert(offset + kLiteralsWord + literals.size() <= limits_.arena_words);
   const ClauseView clause(&arena_[offset]);
   clause.set_header(static_cast<std::uint32_t>(literals.size()), flags);
   std::copy(literals.begin(), literals.end(), clause.literals());
@@ -908,29 +903,19 @@ void Solver::restart() {
   if (search_.conflicts_to_restart == 0) {
     search_.target_size = 0;
     ++search_.restarts;
-    search_.conflicts_to_restart = kRestartUnit * luby(search_.restarts);
+    search_.conflicts_to_restart = std::uint64_t{limits_.restart_unit} * luby(search_.restarts);
   }
   // Below the mark the next learned clauses have room; emptying the arena keeps the glue share and
-  // the blocking clauses (a solution's and the demands), which fit below it.
-  static_assert(kArenaHighWater + kArenaReserve <= kArenaWords);
-  static_assert(kGlueWordsCap + kArenaReserve <= kArenaHighWater);
-#ifndef KV_SOLVER_ARENA_WORDS
-  // Demands stay for good, but each asks about fewer cells than the one before (kv_hint takes out
-  // at least the cell where the last answer differed), so all of them take at most a header and
-  // kMaxCells (kMaxCells + 1) / 2 literals, and with the glue's share they still fit below the
-  // mark. The small arena of the test build holds only a few of the largest.
-  static_assert(kGlueWordsCap + kMaxCells * (kMaxCells + 1) / 2 + kMaxCells * kLiteralsWord +
-                    kArenaReserve <=
-                kArenaHighWater);
-#endif
-  const bool arena_high = search_.arena_used > kArenaHighWater;
+  // the blocking clauses (a solution's and the demands), which fit below it (limits_are_valid()
+  // and limits_hold_every_demand(), solver.h).
+  const bool arena_high = search_.arena_used > bounds_.high_water;
   // Without a reduction, which lists the watches anew, they are packed: close together, and the
   // pool far from full.
   if (!arena_high && search_.learned_count < search_.reduce_limit) return pack_watches();
   if (!arena_high) {
     ++search_.reductions;
     reduce_clauses(false);
-    search_.reduce_limit += kReduceLimitStep;
+    search_.reduce_limit += limits_.reduce_limit_step;
     return;
   }
   // The arena filled before the count of clauses reached the limit: clauses of this search's
@@ -939,12 +924,13 @@ void Solver::restart() {
   search_.reduce_limit = std::min(search_.reduce_limit, search_.learned_count);
   ++search_.forced_reductions;
   reduce_clauses(false);
-  if (search_.arena_used > kArenaHighWater) {
+  if (search_.arena_used > bounds_.high_water) {
     ++search_.arena_emptied;
     reduce_clauses(true);
   }
   // However many clauses were kept, a step of new ones before the next reduction.
-  search_.reduce_limit = std::max(search_.reduce_limit, search_.learned_count + kReduceLimitStep);
+  search_.reduce_limit =
+      std::max(search_.reduce_limit, search_.learned_count + limits_.reduce_limit_step);
 }
 
 // At level 0 no clause is the reason of anything still looked at, so any may go. Keeps the
@@ -953,25 +939,26 @@ void Solver::restart() {
 // Emptying the arena (`drop_all`) keeps only the blocking clauses and the glue within its share.
 void Solver::reduce_clauses(bool drop_all) {
 #if KV_SOLVER_CHECKED
-  const ArenaCensus before = census_of_arena();
+  const ArenaCensus before = arena_census();
 #endif
+  const std::uint32_t glue_levels = bounds_.glue_levels;
   std::uint64_t glue_words = 0;
   for (std::uint32_t offset = 0; offset < search_.arena_used;) {
     const ClauseView clause(&arena_[offset]);
-    if (clause.glue()) glue_words += clause.words();
+    if (clause.glue(glue_levels)) glue_words += clause.words();
     offset += clause.words();
   }
-  for (std::uint32_t offset = 0; offset < search_.arena_used && glue_words > kGlueWordsCap;) {
+  for (std::uint32_t offset = 0; offset < search_.arena_used && glue_words > bounds_.glue_words;) {
     const ClauseView clause(&arena_[offset]);
-    if (clause.glue()) {
-      clause.demote();
+    if (clause.glue(glue_levels)) {
+      clause.demote(glue_levels);
       ++search_.glue_demoted;
       glue_words -= clause.words();
     }
     offset += clause.words();
   }
-  auto droppable = [drop_all](const ClauseView& clause) {
-    return !clause.kept_for_good() && !clause.glue() && (drop_all || !clause.used());
+  auto droppable = [drop_all, glue_levels](const ClauseView& clause) {
+    return !clause.kept_for_good() && !clause.glue(glue_levels) && (drop_all || !clause.used());
   };
   std::array<std::uint32_t, kLbdBuckets> by_lbd{};
   std::uint32_t candidates = 0;
@@ -1008,13 +995,13 @@ void Solver::reduce_clauses(bool drop_all) {
   search_.arena_used = kept_end;
   relink_watches();
 #if KV_SOLVER_CHECKED
-  proof_.reduced(before, census_of_arena(), search_.learned_count, drop_all);
+  proof_.reduced(before, arena_census(), search_.learned_count, drop_all);
 #endif
 }
 
-// The clauses of the arena counted by a walk over it, for the checked build's check of each
-// reduction (proof_check.h).
-ArenaCensus Solver::census_of_arena() const {
+// The clauses of the arena counted by a walk over it, for the tests and for the checked build's
+// check of each reduction (proof_check.h).
+ArenaCensus Solver::arena_census() const {
   ArenaCensus census;
   for (std::uint32_t offset = 0; offset < search_.arena_used;) {
     const ReadClauseView clause(&arena_[offset]);
