@@ -55,6 +55,8 @@ struct LimitsCase {
   bool small;
 };
 
+void PrintTo(const LimitsCase& limits_case, std::ostream* out) { *out << limits_case.name; }
+
 class SolverWithin : public testing::TestWithParam<LimitsCase> {
  protected:
   const SearchLimits& limits() const { return GetParam().limits; }
