@@ -23,29 +23,9 @@ constexpr std::uint8_t value_said_by(std::uint32_t literal) {
 
 // ---- Reasons ----
 
-// A cell settled by a line has as its reason the line and the trail size when the line was solved,
-// packed in one word with its top bit set: clause offsets stay below that bit, and kNone (every
-// bit set) is no line reason that can occur.
-struct LineReason {
-  std::uint32_t line = 0;
-  std::uint32_t trail_limit = 0;
-};
-constexpr std::uint32_t kLineReasonBit = std::uint32_t{1} << 31;
-constexpr std::uint32_t kLineShift = 16;
-constexpr std::uint32_t kTrailLimitMask = (std::uint32_t{1} << kLineShift) - 1;
-constexpr std::uint32_t kLineMask = 0x7F;
-static_assert(kMaxCells <= kTrailLimitMask);  // a trail limit is at most kMaxCells
-static_assert(kMaxLines <= kLineMask + 1);
-
-constexpr std::uint32_t pack_line_reason(LineReason reason) {
-  return kLineReasonBit | reason.line << kLineShift | reason.trail_limit;
-}
-constexpr bool is_line_reason(std::uint32_t reason) { return (reason & kLineReasonBit) != 0; }
-constexpr LineReason unpack_line_reason(std::uint32_t reason) {
-  return {(reason >> kLineShift) & kLineMask, reason & kTrailLimitMask};
-}
-static_assert(unpack_line_reason(pack_line_reason({83, 1760})).line == 83);
-static_assert(unpack_line_reason(pack_line_reason({83, 1760})).trail_limit == 1760);
+// A line reason holds any line and any trail limit (types.h).
+static_assert(kMaxLines <= std::uint32_t{1} << Reason::kLineBits);
+static_assert(kMaxCells < std::uint32_t{1} << Reason::kTrailLimitBits);
 
 // ---- Lines ----
 
@@ -277,10 +257,7 @@ Progress Solver::progress() const {
   return Progress{search_.trail_size, cells_, search_.guesses, search_.conflicts};
 }
 
-Statistics Solver::statistics() const {
-  return Statistics{search_.restarts,      search_.reductions,   search_.forced_reductions,
-                    search_.arena_emptied, search_.glue_demoted, search_.learned_count};
-}
+Statistics Solver::statistics() const { return search_.statistics; }
 
 std::span<const std::uint32_t> Solver::next_learned_clause(std::uint32_t& cursor) const {
   while (cursor < search_.arena_used) {
@@ -314,7 +291,7 @@ void Solver::search_for_other(const Grid& cells) {
   proof_.demanded(std::span(learned_).first(count));
   if (met) return;
   if (count == 0) return finish(Verdict::kOneSolutionNeedsGuesses);
-  if (count == 1) return assign(learned_[0], kNone, kNone);
+  if (count == 1) return assign(learned_[0], Reason::guess(), kNone);
   store_clause(std::span(learned_).first(count), kKeepFlag);
 }
 
@@ -348,7 +325,8 @@ void Solver::step() {
     // search goes back there for that too (keeping its place in the restart sequence), however
     // long the restart sequence would wait.
     --search_.conflicts_to_restart;
-    if (search_.conflicts_to_restart == 0 || search_.learned_count >= search_.reduce_limit ||
+    if (search_.conflicts_to_restart == 0 ||
+        search_.statistics.learned_clauses >= search_.reduce_limit ||
         search_.arena_used > bounds_.high_water) {
       restart();
     }
@@ -409,7 +387,7 @@ std::uint32_t Solver::false_literal_of(std::uint32_t cell) const {
   return literal_of(cell, value_[cell] == kEmpty);
 }
 
-void Solver::assign(std::uint32_t literal, std::uint32_t reason, std::uint32_t solved_line) {
+void Solver::assign(std::uint32_t literal, Reason reason, std::uint32_t solved_line) {
   const std::uint32_t cell = cell_of(literal);
   const bool filled = says_filled(literal);
   const std::uint32_t row = cell_row_[cell];
@@ -475,7 +453,7 @@ bool Solver::solve_one_line(std::uint32_t line) {
     settled = {slot.settled_filled, slot.settled_empty};
     if (settled == kNoPlacement) return false;
   }
-  const std::uint32_t reason = pack_line_reason({line, search_.trail_size});
+  const Reason reason = Reason::line(line, search_.trail_size);
   for (std::uint64_t news = settled.filled & ~known.filled; news != 0; news &= news - 1) {
     assign(literal_of(line_cell(line, std::countr_zero(news)), true), reason, line);
   }
@@ -517,10 +495,10 @@ Solver::Conflict Solver::propagate_clauses(std::uint32_t true_literal) {
     }
     watch_pool_[list.start + --staying] = offset;
     if (literal_is_false(other)) {
-      conflict.clause = offset;
+      conflict.clause = ClauseRef(offset);
       break;
     }
-    assign(other, offset, kNone);
+    assign(other, Reason::clause(ClauseRef(offset)), kNone);
   }
   std::copy(&watch_pool_[list.start + staying], &watch_pool_[list.start + size],
             &watch_pool_[list.start + unvisited]);
@@ -582,7 +560,7 @@ void Solver::decide() {
   ++search_.guesses;
   level_start_[++search_.decision_level] = static_cast<std::uint16_t>(search_.trail_size);
   const std::uint8_t phase = target_value_[cell] != 0 ? target_value_[cell] : saved_value_[cell];
-  assign(literal_of(cell, phase == kFilled), kNone, kNone);
+  assign(literal_of(cell, phase == kFilled), Reason::guess(), kNone);
 }
 
 void Solver::backjump(std::uint32_t level) {
@@ -634,10 +612,10 @@ void Solver::update_target_phase() {
 // literal first, and the cells of its other literals are seen_. Gives its size.
 std::uint32_t Solver::walk_to_first_uip(const Conflict& conflict) {
   Analysis analysis;
-  if (conflict.clause != kNone) {
-    take_reason(conflict.clause, kNone, analysis);
+  if (!conflict.clause.is_none()) {
+    take_reason(Reason::clause(conflict.clause), kNone, analysis);
   } else {
-    take_reason(pack_line_reason({conflict.line, search_.trail_size}), kNone, analysis);
+    take_reason(Reason::line(conflict.line, search_.trail_size), kNone, analysis);
   }
   std::uint32_t index = search_.trail_size;
   std::uint32_t asserting = 0;
@@ -671,14 +649,13 @@ void Solver::take_literal(std::uint32_t false_literal, Analysis& analysis) {
 
 // The other literals of `cell`'s reason (with cell == kNone, of the conflict): a clause's own, or
 // the line's explanation.
-void Solver::take_reason(std::uint32_t reason, std::uint32_t cell, Analysis& analysis) {
-  if (is_line_reason(reason)) {
-    const LineReason line_reason = unpack_line_reason(reason);
-    const std::size_t count = explain_line(line_reason.line, line_reason.trail_limit, cell);
+void Solver::take_reason(Reason reason, std::uint32_t cell, Analysis& analysis) {
+  if (reason.is_line()) {
+    const std::size_t count = explain_line(reason.line(), reason.trail_limit(), cell);
     for (std::size_t i = 0; i < count; ++i) take_literal(reason_literals_[i], analysis);
     return;
   }
-  const ClauseView clause(&arena_[reason]);
+  const ClauseView clause(&arena_[reason.clause_ref().offset()]);
   clause.mark_used();
   for (std::uint32_t i = 0; i < clause.size(); ++i) {
     const std::uint32_t literal = clause.literal(i);
@@ -817,9 +794,9 @@ std::uint32_t Solver::minimize(std::uint32_t size) {
 // seen_) force `cell`'s value, with the cells of level 0: through its reason clause, or through its
 // row or its column, whichever line settled it.
 bool Solver::forced_by_earlier(std::uint32_t cell) {
-  const std::uint32_t reason = reason_[cell];
-  if (reason != kNone && !is_line_reason(reason)) {
-    const ClauseView clause(&arena_[reason]);
+  const Reason reason = reason_[cell];
+  if (reason.is_clause()) {
+    const ClauseView clause(&arena_[reason.clause_ref().offset()]);
     bool forced = true;
     for (std::uint32_t i = 0; forced && i < clause.size(); ++i) {
       const std::uint32_t other = cell_of(clause.literal(i));
@@ -878,14 +855,13 @@ void Solver::learn(std::span<const std::uint32_t> literals, std::uint32_t flags)
   proof_.learned(literals, (flags & kKeepFlag) != 0);
   if (literals.size() == 1) {
     backjump(0);
-    assign(literals[0], kNone, kNone);
+    assign(literals[0], Reason::guess(), kNone);
     return;
   }
-  const std::uint32_t clause = store_clause(literals, flags);
-  assign(literals[0], clause, kNone);
+  assign(literals[0], Reason::clause(store_clause(literals, flags)), kNone);
 }
 
-std::uint32_t Solver::store_clause(std::span<const std::uint32_t> literals, std::uint32_t flags) {
+ClauseRef Solver::store_clause(std::span<const std::uint32_t> literals, std::uint32_t flags) {
   const std::uint32_t offset = search_.arena_used;
   assert(offset + kLiteralsWord + literals.size() <= limits_.arena_words);
   const ClauseView clause(&arena_[offset]);
@@ -894,16 +870,17 @@ std::uint32_t Solver::store_clause(std::span<const std::uint32_t> literals, std:
   add_watch(literals[0], offset);
   add_watch(literals[1], offset);
   search_.arena_used += clause.words();
-  if (!clause.kept_for_good()) ++search_.learned_count;
-  return offset;
+  if (!clause.kept_for_good()) ++search_.statistics.learned_clauses;
+  return ClauseRef(offset);
 }
 
 void Solver::restart() {
   backjump(0);
   if (search_.conflicts_to_restart == 0) {
     search_.target_size = 0;
-    ++search_.restarts;
-    search_.conflicts_to_restart = std::uint64_t{limits_.restart_unit} * luby(search_.restarts);
+    ++search_.statistics.restarts;
+    search_.conflicts_to_restart =
+        std::uint64_t{limits_.restart_unit} * luby(search_.statistics.restarts);
   }
   // Below the mark the next learned clauses have room; emptying the arena keeps the glue share and
   // the blocking clauses (a solution's and the demands), which fit below it (limits_are_valid()
@@ -911,9 +888,10 @@ void Solver::restart() {
   const bool arena_high = search_.arena_used > bounds_.high_water;
   // Without a reduction, which lists the watches anew, they are packed: close together, and the
   // pool far from full.
-  if (!arena_high && search_.learned_count < search_.reduce_limit) return pack_watches();
+  if (!arena_high && search_.statistics.learned_clauses < search_.reduce_limit)
+    return pack_watches();
   if (!arena_high) {
-    ++search_.reductions;
+    ++search_.statistics.reductions;
     reduce_clauses(false);
     search_.reduce_limit += limits_.reduce_limit_step;
     return;
@@ -921,16 +899,16 @@ void Solver::restart() {
   // The arena filled before the count of clauses reached the limit: clauses of this search's
   // length fill it at this count, so the limit comes down to it and ordinary reductions keep
   // ahead of the arena from now on, rather than the limit growing until only emptying it helps.
-  search_.reduce_limit = std::min(search_.reduce_limit, search_.learned_count);
-  ++search_.forced_reductions;
+  search_.reduce_limit = std::min(search_.reduce_limit, search_.statistics.learned_clauses);
+  ++search_.statistics.forced_reductions;
   reduce_clauses(false);
   if (search_.arena_used > bounds_.high_water) {
-    ++search_.arena_emptied;
+    ++search_.statistics.arena_emptied;
     reduce_clauses(true);
   }
   // However many clauses were kept, a step of new ones before the next reduction.
-  search_.reduce_limit =
-      std::max(search_.reduce_limit, search_.learned_count + limits_.reduce_limit_step);
+  search_.reduce_limit = std::max(search_.reduce_limit,
+                                  search_.statistics.learned_clauses + limits_.reduce_limit_step);
 }
 
 // At level 0 no clause is the reason of anything still looked at, so any may go. Keeps the
@@ -952,7 +930,7 @@ void Solver::reduce_clauses(bool drop_all) {
     const ClauseView clause(&arena_[offset]);
     if (clause.glue(glue_levels)) {
       clause.demote(glue_levels);
-      ++search_.glue_demoted;
+      ++search_.statistics.glue_demoted;
       glue_words -= clause.words();
     }
     offset += clause.words();
@@ -984,7 +962,7 @@ void Solver::reduce_clauses(bool drop_all) {
     if (droppable(clause) && drop_at[clause.lbd_bucket()] > 0) {
       --drop_at[clause.lbd_bucket()];
       proof_.dropped(std::span(clause.literals(), clause.size()));
-      --search_.learned_count;
+      --search_.statistics.learned_clauses;
     } else {
       std::copy_n(&arena_[offset], words, &arena_[kept_end]);
       ClauseView(&arena_[kept_end]).clear_used();
@@ -995,7 +973,7 @@ void Solver::reduce_clauses(bool drop_all) {
   search_.arena_used = kept_end;
   relink_watches();
 #if KV_SOLVER_CHECKED
-  proof_.reduced(before, arena_census(), search_.learned_count, drop_all);
+  proof_.reduced(before, arena_census(), search_.statistics.learned_clauses, drop_all);
 #endif
 }
 

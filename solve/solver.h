@@ -18,6 +18,7 @@
 #include "solve/line_queue.h"
 #include "solve/line_solver.h"
 #include "solve/proof_check.h"
+#include "solve/types.h"
 
 namespace kv::solve {
 
@@ -34,37 +35,6 @@ struct ClueCheck {
 };
 
 ClueCheck check_clues(const Puzzle& puzzle);
-
-enum class Verdict : std::uint8_t {
-  kNoSolution,
-  kOneSolutionLineByLine,    // line logic alone settles every cell
-  kOneSolutionNeedsGuesses,  // unique, but only a search shows it
-  kMoreThanOneSolution,
-};
-
-// How far a search has come, for a progress line.
-struct Progress {
-  std::uint32_t cells_settled = 0;  // cells known at the current point of the search
-  std::uint32_t cells_total = 0;
-  std::uint64_t guesses = 0;
-  std::uint64_t conflicts = 0;
-};
-
-// What a search has done with its learned clauses since start(): how often each of the arena's
-// paths ran, so that the tests can tell that a search's limits are reached; and the learned
-// clauses the arena holds now by the search's own count (blocking ones and demands not counted).
-struct Statistics {
-  std::uint32_t restarts = 0;           // back to level 0 by the restart sequence
-  std::uint32_t reductions = 0;         // learned clauses reached the reduction limit
-  std::uint32_t forced_reductions = 0;  // the arena passed its high-water mark first
-  std::uint32_t arena_emptied = 0;      // even then above the mark: all but the kept ones dropped
-  std::uint32_t glue_demoted = 0;       // glue clauses past their share moved to the ordinary tier
-  std::uint32_t learned_clauses = 0;
-
-  bool operator==(const Statistics&) const = default;
-};
-
-enum class SearchState : std::uint8_t { kSearching, kDone };
 
 // The most cells a puzzle has, the literals over them ("filled" and "empty" for each) and the
 // lines (rows first, then columns).
@@ -192,9 +162,9 @@ class Solver {
   enum class Phase : std::uint8_t { kLineByLine, kSearch, kDone };
 
   struct Conflict {
-    std::uint32_t clause = kNone;  // the clause all of whose literals are false, or
-    std::uint32_t line = kNone;    // the line that no placement fits
-    bool found() const { return clause != kNone || line != kNone; }
+    ClauseRef clause;            // the clause all of whose literals are false, or
+    std::uint32_t line = kNone;  // the line that no placement fits
+    bool found() const { return !clause.is_none() || line != kNone; }
   };
 
   // A set of cells as bits, by row (bit = column) and by column (bit = row), always in step.
@@ -230,15 +200,10 @@ class Solver {
     std::uint32_t decision_level = 0;
     std::uint32_t target_size = 0;  // how many cells the target phase holds
     std::uint32_t arena_used = 0;
-    std::uint32_t watches_used = 0;   // of the pool of watches, up to the end of its last list
-    std::uint32_t learned_count = 0;  // learned clauses in the arena, blocking ones not counted
+    std::uint32_t watches_used = 0;  // of the pool of watches, up to the end of its last list
     std::uint32_t reduce_limit = 0;
     std::uint32_t level_stamp = 0;  // the mark of the clause whose levels are being counted
-    std::uint32_t restarts = 0;
-    std::uint32_t reductions = 0;
-    std::uint32_t forced_reductions = 0;
-    std::uint32_t arena_emptied = 0;
-    std::uint32_t glue_demoted = 0;
+    Statistics statistics;
     std::uint64_t conflicts_to_restart = 0;
     std::uint64_t work = 0;
     std::uint64_t guesses = 0;
@@ -259,7 +224,7 @@ class Solver {
   Conflict propagate();
   Conflict propagate_clauses(std::uint32_t true_literal);
   bool solve_one_line(std::uint32_t line);
-  void assign(std::uint32_t literal, std::uint32_t reason, std::uint32_t solved_line);
+  void assign(std::uint32_t literal, Reason reason, std::uint32_t solved_line);
 
   void decide();
   void backjump(std::uint32_t level);
@@ -268,14 +233,14 @@ class Solver {
   void update_target_phase();
   std::uint32_t walk_to_first_uip(const Conflict& conflict);
   void take_literal(std::uint32_t false_literal, Analysis& analysis);
-  void take_reason(std::uint32_t reason, std::uint32_t cell, Analysis& analysis);
+  void take_reason(Reason reason, std::uint32_t cell, Analysis& analysis);
   std::size_t explain_line(std::uint32_t line, std::uint32_t trail_limit, std::uint32_t cell);
   std::uint32_t minimize(std::uint32_t size);
   bool forced_by_earlier(std::uint32_t cell);
   std::uint32_t order_for_backjump(std::uint32_t size, std::uint32_t& back_level);
 
   void learn(std::span<const std::uint32_t> literals, std::uint32_t flags);
-  std::uint32_t store_clause(std::span<const std::uint32_t> literals, std::uint32_t flags);
+  ClauseRef store_clause(std::span<const std::uint32_t> literals, std::uint32_t flags);
   void add_watch(std::uint32_t literal, std::uint32_t offset);
   void pack_watches();
   void restart();
@@ -319,9 +284,8 @@ class Solver {
   std::array<std::uint8_t, kMaxLiterals> literal_false_{};
   std::array<std::uint16_t, kMaxCells> level_{};
   std::array<std::uint16_t, kMaxCells> trail_position_{};
-  // Why a cell took its value: a guess (kNone), a clause (its arena offset), or a line (a packed
-  // line reason).
-  std::array<std::uint32_t, kMaxCells> reason_{};
+  // Why a cell took its value.
+  std::array<Reason, kMaxCells> reason_{};
   std::array<std::uint8_t, kMaxCells> seen_{};
   // Per cell: which of its lines were at rest when it was set, and left it open.
   static constexpr std::uint8_t kRowLeftOpen = 1;
