@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Puzzle puzzle;
   if (kv::read_clues(input, puzzle) != kv::ClueReadOutcome::kRead) return 0;
 
-  g_search.start(puzzle);
+  g_search.start(puzzle, kv::fuzz::limits_chosen_by(data, size));
   if (!kv::fuzz::ends_within_bound(g_search)) return 0;
   const kv::hint::Findings& findings = g_search.findings();
   const Grid& picture = findings.picture;

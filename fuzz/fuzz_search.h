@@ -16,6 +16,19 @@ namespace kv::fuzz {
 inline constexpr std::uint64_t kWorkPerRun = 1024;
 inline constexpr std::uint64_t kWorkPerInput = 256 * 1024;
 
+// Whether an input's searches run within the small limits (solve/solver.h), which reduce and
+// fill the arena on puzzles of a fuzz input's size, rather than the default ones: when its last
+// byte has its top bit set, a byte past the clues (which the reader leaves; a cell grid's, say)
+// or a clue number over 127 that no line fits. The seeds that end with their clues run within
+// the default limits.
+inline bool chooses_small_limits(const std::uint8_t* data, std::size_t size) {
+  return size > 0 && (data[size - 1] & 0x80) != 0;
+}
+
+inline solve::SearchLimits limits_chosen_by(const std::uint8_t* data, std::size_t size) {
+  return chooses_small_limits(data, size) ? solve::kSmallSearchLimits : solve::SearchLimits{};
+}
+
 // Runs a started `search` (the solver, or a search over it) slice by slice; false when it has not
 // ended within kWorkPerInput, and then nothing about the input is checked.
 template <typename Search>

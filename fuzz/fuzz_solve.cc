@@ -12,10 +12,16 @@
 // - on puzzles up to 15 x 15 the verdict, "line by line" and a single solution are those of the
 //   plain reference (line logic and backtracking without learning), when it decides within its
 //   bound on guesses; when it lists them all (16 at most), every learned clause left in the arena
-//   holds in each solution but the first found, which its blocking clause shuts out.
+//   holds in each solution but the first found, which its blocking clause shuts out;
+// - within the small limits (fuzz_search.h), after more than one solution: demands for another
+//   one, narrowed a cell at a time, each answered by a solution that keeps the first and differs
+//   from it in a cell asked about, or by none when no solution does (on tiny puzzles, as trying
+//   every grid says); through them the arena keeps every clause kept for good and counts its
+//   learned clauses right.
 // In the checked build every learned clause and verdict is checked on the way as well.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -59,6 +65,69 @@ bool inside_puzzle(const Puzzle& puzzle, const Grid& grid) {
   return true;
 }
 
+bool differs_in(const Puzzle& puzzle, const Grid& a, const Grid& b, const Grid& cells) {
+  for (std::size_t r = 0; r < puzzle.rows; ++r) {
+    if (((a.rows[r] ^ b.rows[r]) & cells.rows[r]) != 0) return true;
+  }
+  return false;
+}
+
+// After a verdict of more than one solution: asks for a solution that differs from the first in
+// the cells where the first two agree, then again without the first cell where each answer
+// differed, as kv_hint narrows its open cells but slower, so that the demands, kept for good,
+// fill the arena (all within the work bound of one input). The small limits do not hold every
+// demand that kv_hint could make of the largest puzzles: the demands stop while the kept clauses
+// and the glue's share leave room for a learned and a blocking clause in the arena.
+void ask_for_others(const Puzzle& puzzle) {
+  constexpr kv::solve::SearchLimits kLimits = kv::solve::kSmallSearchLimits;
+  constexpr std::uint64_t kKeptWords =
+      kLimits.arena_words - kLimits.arena_words / 4 - kv::solve::kArenaReserve;
+  const Grid first = g_solver.solutions()[0];
+  Grid asked;
+  const std::uint64_t width = kv::fuzz::row_cells(puzzle);
+  for (std::size_t r = 0; r < puzzle.rows; ++r) {
+    asked.rows[r] = width & ~(first.rows[r] ^ g_solver.solutions()[1].rows[r]);
+  }
+  std::uint32_t kept_clauses = g_solver.arena_census().kept_clauses;
+  std::uint64_t work = 0;
+  for (;;) {
+    std::uint64_t asked_cells = 0;
+    for (std::size_t r = 0; r < puzzle.rows; ++r) asked_cells += std::popcount(asked.rows[r]);
+    // A demand's clause is its two-word header and at most a literal for each cell asked about.
+    if (g_solver.arena_census().kept_words + 2 + asked_cells > kKeptWords) return;
+    g_solver.search_for_other(asked);
+    while (g_solver.run(kv::fuzz::kWorkPerRun) == kv::solve::SearchState::kSearching) {
+      work += kv::fuzz::kWorkPerRun;
+      if (work >= kv::fuzz::kWorkPerInput) return;
+    }
+    const kv::solve::ArenaCensus census = g_solver.arena_census();
+    KV_FUZZ_CHECK(census.kept_clauses >= kept_clauses);
+    kept_clauses = census.kept_clauses;
+    KV_FUZZ_CHECK(census.learned_clauses == g_solver.statistics().learned_clauses);
+    const std::span<const Grid> solutions = g_solver.solutions();
+    if (g_solver.verdict() == Verdict::kOneSolutionNeedsGuesses) {
+      KV_FUZZ_CHECK(solutions.size() == 1 && same_cells(puzzle, solutions[0], first));
+      if (kv::fuzz::small_enough_for_every_grid(puzzle)) {
+        std::vector<Grid> found;
+        kv::test_kit::brute_force(puzzle, found, std::size_t{1} << 20);
+        for (const Grid& grid : found) KV_FUZZ_CHECK(!differs_in(puzzle, grid, first, asked));
+      }
+      return;
+    }
+    KV_FUZZ_CHECK(g_solver.verdict() == Verdict::kMoreThanOneSolution);
+    KV_FUZZ_CHECK(solutions.size() == 2 && same_cells(puzzle, solutions[0], first));
+    const Grid& other = solutions[1];
+    KV_FUZZ_CHECK(kv::solve::grid_satisfies(puzzle, other) && inside_puzzle(puzzle, other));
+    KV_FUZZ_CHECK(differs_in(puzzle, other, first, asked));
+    for (std::size_t r = 0; r < puzzle.rows; ++r) {
+      const std::uint64_t differing = (other.rows[r] ^ first.rows[r]) & asked.rows[r];
+      if (differing == 0) continue;
+      asked.rows[r] &= ~(differing & -differing);
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -68,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (kv::read_clues(input, puzzle) != kv::ClueReadOutcome::kRead) return 0;
   const std::string_view clue_bytes = file.substr(0, input.consumed());
 
-  g_solver.start(puzzle);
+  g_solver.start(puzzle, kv::fuzz::limits_chosen_by(data, size));
   if (!kv::fuzz::ends_within_bound(g_solver)) return 0;
   const Verdict verdict = g_solver.verdict();
   const std::span<const Grid> solutions = g_solver.solutions();
@@ -137,6 +206,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         KV_FUZZ_CHECK(same_cells(puzzle, solutions[0], reference.grids[0]));
       }
     }
+  }
+
+  if (verdict == Verdict::kMoreThanOneSolution && kv::fuzz::chooses_small_limits(data, size)) {
+    ask_for_others(puzzle);
   }
   return 0;
 }

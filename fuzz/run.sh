@@ -10,7 +10,7 @@
 # Usage (after cmake --preset fuzz && cmake --build --preset fuzz):
 #   bash fuzz/run.sh fuzz_show [SECONDS]     default 60 seconds
 # The targets are listed in build-fuzz/fuzz_targets.txt.
-# KV_FUZZ_BUILD names another build folder of fuzz targets (build-fuzz-small-arena).
+# KV_FUZZ_BUILD names another build folder of fuzz targets.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 target=$1

@@ -58,14 +58,14 @@ bool is_fair(const LineClues& clues) {
          known_cells(board, clues.rows) == unsigned{clues.columns} * clues.rows;
 }
 
-void HintSearch::start(const Puzzle& puzzle) {
+void HintSearch::start(const Puzzle& puzzle, const solve::SearchLimits& limits) {
   puzzle_ = puzzle;
   clues_ = line_clues_of(puzzle);
   findings_ = Findings{};
   findings_.cells = unsigned{puzzle.columns} * puzzle.rows;
   candidate_count_ = pair_cell_count_ = next_ = next_first_ = 0;
   changes_tried_ = 0;
-  solver_.start(puzzle);
+  solver_.start(puzzle, limits);
   stage_ = Stage::kSearch;
 }
 

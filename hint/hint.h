@@ -89,8 +89,8 @@ class HintSearch {
   // The solver does the search; the program keeps it in static storage.
   explicit HintSearch(solve::Solver& solver) : solver_(solver) {}
 
-  // Starts over on `puzzle`.
-  void start(const Puzzle& puzzle);
+  // Starts over on `puzzle`, its searches within `limits` (solve/solver.h).
+  void start(const Puzzle& puzzle, const solve::SearchLimits& limits = solve::SearchLimits{});
   // Works on for about `work` units (a unit is about one line solved); kDone once the findings
   // are complete.
   solve::SearchState run(std::uint64_t work);

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "solve/solver.h"
+#include "solve/types.h"
 #include "tests/support/plain_line_solver.h"
 
 namespace kv::solve {

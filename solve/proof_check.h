@@ -18,10 +18,9 @@
 #include "puzzle/puzzle_format.h"
 #include "solve/grid.h"
 #include "solve/line_solver.h"
+#include "solve/types.h"
 
 namespace kv::solve {
-
-enum class Verdict : std::uint8_t;
 
 // What the solver's arena holds, counted by a walk over it around each reduction: the clauses
 // kept for good (the blocking ones and the demands) by their count and a hash of their sizes and

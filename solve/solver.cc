@@ -23,29 +23,9 @@ constexpr std::uint8_t value_said_by(std::uint32_t literal) {
 
 // ---- Reasons ----
 
-// A cell settled by a line has as its reason the line and the trail size when the line was solved,
-// packed in one word with its top bit set: clause offsets stay below that bit, and kNone (every
-// bit set) is no line reason that can occur.
-struct LineReason {
-  std::uint32_t line = 0;
-  std::uint32_t trail_limit = 0;
-};
-constexpr std::uint32_t kLineReasonBit = std::uint32_t{1} << 31;
-constexpr std::uint32_t kLineShift = 16;
-constexpr std::uint32_t kTrailLimitMask = (std::uint32_t{1} << kLineShift) - 1;
-constexpr std::uint32_t kLineMask = 0x7F;
-static_assert(kMaxCells <= kTrailLimitMask);  // a trail limit is at most kMaxCells
-static_assert(kMaxLines <= kLineMask + 1);
-
-constexpr std::uint32_t pack_line_reason(LineReason reason) {
-  return kLineReasonBit | reason.line << kLineShift | reason.trail_limit;
-}
-constexpr bool is_line_reason(std::uint32_t reason) { return (reason & kLineReasonBit) != 0; }
-constexpr LineReason unpack_line_reason(std::uint32_t reason) {
-  return {(reason >> kLineShift) & kLineMask, reason & kTrailLimitMask};
-}
-static_assert(unpack_line_reason(pack_line_reason({83, 1760})).line == 83);
-static_assert(unpack_line_reason(pack_line_reason({83, 1760})).trail_limit == 1760);
+// A line reason holds any line and any trail limit (types.h).
+static_assert(kMaxLines <= std::uint32_t{1} << Reason::kLineBits);
+static_assert(kMaxCells < std::uint32_t{1} << Reason::kTrailLimitBits);
 
 // ---- Lines ----
 
@@ -113,20 +93,15 @@ constexpr std::uint32_t kLbdMask = 0xFFFF;
 static_assert((kLbdMask & (kKeepFlag | kUsedFlag)) == 0);
 
 // Reductions sort the droppable clauses by their LBD into this many buckets (the last one for all
-// the larger counts), and keep the glue clauses, those over at most kGlueLevels levels, as long
-// as they fit in their share of the arena; past it the oldest of them are demoted to the
-// ordinary tier, so that a long search keeps its recent glue and not only its first.
-// A build that runs the arena's limits on small searches takes more of them for glue.
+// the larger counts), and keep the glue clauses, those over at most the limits' glue_levels
+// levels, as long as they fit in their share of the arena; past it the oldest of them are demoted
+// to the ordinary tier, so that a long search keeps its recent glue and not only its first.
 constexpr std::uint32_t kLbdBuckets = 64;
-#ifdef KV_SOLVER_GLUE_LEVELS
-constexpr std::uint32_t kGlueLevels = KV_SOLVER_GLUE_LEVELS;
-#else
-constexpr std::uint32_t kGlueLevels = 2;
-#endif
-static_assert(kGlueLevels + 1 < kLbdBuckets);
+// A demoted clause's count of levels, one past the glue's, is a bucket below the last.
+static_assert(limits_are_valid(SearchLimits{.glue_levels = kLbdBuckets - 2}));
+static_assert(!limits_are_valid(SearchLimits{.glue_levels = kLbdBuckets - 1}));
 
-// Words enough for the next learned clause and a blocking one.
-constexpr std::uint32_t kArenaReserve = 4 * kMaxCells;
+// The reserve (solver.h) holds the next learned clause and a blocking one.
 static_assert(kArenaReserve >= 2 * (kLiteralsWord + kMaxCells));
 // The pool of watches is sized for clauses of at least four words (two literals and the header).
 static_assert(kLiteralsWord + 2 >= 4);
@@ -153,9 +128,13 @@ class BasicClauseView {
   std::uint32_t lbd_bucket() const {
     return std::min(words_[kFlagsWord] & kLbdMask, kLbdBuckets - 1);
   }
-  bool glue() const { return !kept_for_good() && lbd_bucket() <= kGlueLevels; }
+  bool glue(std::uint32_t glue_levels) const {
+    return !kept_for_good() && lbd_bucket() <= glue_levels;
+  }
   // Into the ordinary tier, as the closest of its clauses to glue.
-  void demote() const { words_[kFlagsWord] = (words_[kFlagsWord] & ~kLbdMask) | (kGlueLevels + 1); }
+  void demote(std::uint32_t glue_levels) const {
+    words_[kFlagsWord] = (words_[kFlagsWord] & ~kLbdMask) | (glue_levels + 1);
+  }
 
  private:
   Word* words_;
@@ -165,17 +144,6 @@ using ReadClauseView = BasicClauseView<const std::uint32_t>;
 
 // ---- Search constants ----
 
-// Learned clauses are dropped down to half once there are this many, and then some more.
-// A build that runs the arena's limits on small searches sets them lower.
-#ifdef KV_SOLVER_FIRST_REDUCE_LIMIT
-constexpr std::uint32_t kFirstReduceLimit = KV_SOLVER_FIRST_REDUCE_LIMIT;
-constexpr std::uint32_t kReduceLimitStep = KV_SOLVER_REDUCE_LIMIT_STEP;
-constexpr std::uint32_t kRestartUnit = KV_SOLVER_RESTART_UNIT;
-#else
-constexpr std::uint32_t kFirstReduceLimit = 2000;
-constexpr std::uint32_t kReduceLimitStep = 300;
-constexpr std::uint32_t kRestartUnit = 1000;  // conflicts, times the Luby sequence
-#endif
 constexpr double kActivityDecay = 0.9;
 // How much search_for_other() raises the activity of each cell it asks about, in bumps.
 constexpr std::uint32_t kOtherCellBumps = 10;
@@ -225,14 +193,20 @@ ClueCheck check_clues(const Puzzle& puzzle) {
   return check;
 }
 
-void Solver::start(const Puzzle& puzzle) {
+void Solver::start(const Puzzle& puzzle, const SearchLimits& limits) {
+  assert(limits_are_valid(limits));
   puzzle_ = puzzle;
   proof_.start(puzzle);
   cells_ = std::uint32_t{puzzle.columns} * puzzle.rows;
+  limits_ = limits;
+  bounds_.high_water = limits.arena_words / 2;
+  bounds_.glue_words = limits.arena_words / 4;
+  bounds_.watch_pool = limits.arena_words + kWatchPoolMargin;
+  bounds_.glue_levels = limits.glue_levels;
   search_ = Search{};
   line_candidates_ = LineCandidates{};
-  search_.conflicts_to_restart = kRestartUnit * luby(0);
-  search_.reduce_limit = kFirstReduceLimit;
+  search_.conflicts_to_restart = std::uint64_t{limits.restart_unit} * luby(0);
+  search_.reduce_limit = limits.first_reduce_limit;
   lines_ = LineQueue<kMaxLines>{};
   filled_ = empty_ = fixed_ = in_clause_ = CellBits{};
   // Only the literals of this puzzle's cells are ever watched.
@@ -283,10 +257,7 @@ Progress Solver::progress() const {
   return Progress{search_.trail_size, cells_, search_.guesses, search_.conflicts};
 }
 
-Statistics Solver::statistics() const {
-  return Statistics{search_.restarts, search_.reductions, search_.forced_reductions,
-                    search_.arena_emptied, search_.glue_demoted};
-}
+Statistics Solver::statistics() const { return search_.statistics; }
 
 std::span<const std::uint32_t> Solver::next_learned_clause(std::uint32_t& cursor) const {
   while (cursor < search_.arena_used) {
@@ -320,7 +291,7 @@ void Solver::search_for_other(const Grid& cells) {
   proof_.demanded(std::span(learned_).first(count));
   if (met) return;
   if (count == 0) return finish(Verdict::kOneSolutionNeedsGuesses);
-  if (count == 1) return assign(learned_[0], kNone, kNone);
+  if (count == 1) return assign(learned_[0], Reason::guess(), kNone);
   store_clause(std::span(learned_).first(count), kKeepFlag);
 }
 
@@ -354,8 +325,9 @@ void Solver::step() {
     // search goes back there for that too (keeping its place in the restart sequence), however
     // long the restart sequence would wait.
     --search_.conflicts_to_restart;
-    if (search_.conflicts_to_restart == 0 || search_.learned_count >= search_.reduce_limit ||
-        search_.arena_used > kArenaHighWater) {
+    if (search_.conflicts_to_restart == 0 ||
+        search_.statistics.learned_clauses >= search_.reduce_limit ||
+        search_.arena_used > bounds_.high_water) {
       restart();
     }
     return;
@@ -415,7 +387,7 @@ std::uint32_t Solver::false_literal_of(std::uint32_t cell) const {
   return literal_of(cell, value_[cell] == kEmpty);
 }
 
-void Solver::assign(std::uint32_t literal, std::uint32_t reason, std::uint32_t solved_line) {
+void Solver::assign(std::uint32_t literal, Reason reason, std::uint32_t solved_line) {
   const std::uint32_t cell = cell_of(literal);
   const bool filled = says_filled(literal);
   const std::uint32_t row = cell_row_[cell];
@@ -481,7 +453,7 @@ bool Solver::solve_one_line(std::uint32_t line) {
     settled = {slot.settled_filled, slot.settled_empty};
     if (settled == kNoPlacement) return false;
   }
-  const std::uint32_t reason = pack_line_reason({line, search_.trail_size});
+  const Reason reason = Reason::line(line, search_.trail_size);
   for (std::uint64_t news = settled.filled & ~known.filled; news != 0; news &= news - 1) {
     assign(literal_of(line_cell(line, std::countr_zero(news)), true), reason, line);
   }
@@ -523,10 +495,10 @@ Solver::Conflict Solver::propagate_clauses(std::uint32_t true_literal) {
     }
     watch_pool_[list.start + --staying] = offset;
     if (literal_is_false(other)) {
-      conflict.clause = offset;
+      conflict.clause = ClauseRef(offset);
       break;
     }
-    assign(other, offset, kNone);
+    assign(other, Reason::clause(ClauseRef(offset)), kNone);
   }
   std::copy(&watch_pool_[list.start + staying], &watch_pool_[list.start + size],
             &watch_pool_[list.start + unvisited]);
@@ -540,14 +512,15 @@ Solver::Conflict Solver::propagate_clauses(std::uint32_t true_literal) {
 void Solver::add_watch(std::uint32_t literal, std::uint32_t offset) {
   WatchList& list = watches_[literal];
   if (list.size == list.room) {
-    if (list.start + list.room == search_.watches_used && search_.watches_used < kWatchPoolSize) {
+    if (list.start + list.room == search_.watches_used &&
+        search_.watches_used < bounds_.watch_pool) {
       ++list.room;
       ++search_.watches_used;
     } else {
       std::uint32_t room = std::max<std::uint32_t>(4, 2 * list.room);
-      if (search_.watches_used + room > kWatchPoolSize) {
+      if (search_.watches_used + room > bounds_.watch_pool) {
         pack_watches();
-        room = std::min<std::uint32_t>(room, kWatchPoolSize - search_.watches_used);
+        room = std::min<std::uint32_t>(room, bounds_.watch_pool - search_.watches_used);
       }
       std::copy_n(&watch_pool_[list.start], list.size, &watch_pool_[search_.watches_used]);
       list.start = search_.watches_used;
@@ -587,7 +560,7 @@ void Solver::decide() {
   ++search_.guesses;
   level_start_[++search_.decision_level] = static_cast<std::uint16_t>(search_.trail_size);
   const std::uint8_t phase = target_value_[cell] != 0 ? target_value_[cell] : saved_value_[cell];
-  assign(literal_of(cell, phase == kFilled), kNone, kNone);
+  assign(literal_of(cell, phase == kFilled), Reason::guess(), kNone);
 }
 
 void Solver::backjump(std::uint32_t level) {
@@ -639,10 +612,10 @@ void Solver::update_target_phase() {
 // literal first, and the cells of its other literals are seen_. Gives its size.
 std::uint32_t Solver::walk_to_first_uip(const Conflict& conflict) {
   Analysis analysis;
-  if (conflict.clause != kNone) {
-    take_reason(conflict.clause, kNone, analysis);
+  if (!conflict.clause.is_none()) {
+    take_reason(Reason::clause(conflict.clause), kNone, analysis);
   } else {
-    take_reason(pack_line_reason({conflict.line, search_.trail_size}), kNone, analysis);
+    take_reason(Reason::line(conflict.line, search_.trail_size), kNone, analysis);
   }
   std::uint32_t index = search_.trail_size;
   std::uint32_t asserting = 0;
@@ -676,14 +649,13 @@ void Solver::take_literal(std::uint32_t false_literal, Analysis& analysis) {
 
 // The other literals of `cell`'s reason (with cell == kNone, of the conflict): a clause's own, or
 // the line's explanation.
-void Solver::take_reason(std::uint32_t reason, std::uint32_t cell, Analysis& analysis) {
-  if (is_line_reason(reason)) {
-    const LineReason line_reason = unpack_line_reason(reason);
-    const std::size_t count = explain_line(line_reason.line, line_reason.trail_limit, cell);
+void Solver::take_reason(Reason reason, std::uint32_t cell, Analysis& analysis) {
+  if (reason.is_line()) {
+    const std::size_t count = explain_line(reason.line(), reason.trail_limit(), cell);
     for (std::size_t i = 0; i < count; ++i) take_literal(reason_literals_[i], analysis);
     return;
   }
-  const ClauseView clause(&arena_[reason]);
+  const ClauseView clause(&arena_[reason.clause_ref().offset()]);
   clause.mark_used();
   for (std::uint32_t i = 0; i < clause.size(); ++i) {
     const std::uint32_t literal = clause.literal(i);
@@ -822,9 +794,9 @@ std::uint32_t Solver::minimize(std::uint32_t size) {
 // seen_) force `cell`'s value, with the cells of level 0: through its reason clause, or through its
 // row or its column, whichever line settled it.
 bool Solver::forced_by_earlier(std::uint32_t cell) {
-  const std::uint32_t reason = reason_[cell];
-  if (reason != kNone && !is_line_reason(reason)) {
-    const ClauseView clause(&arena_[reason]);
+  const Reason reason = reason_[cell];
+  if (reason.is_clause()) {
+    const ClauseView clause(&arena_[reason.clause_ref().offset()]);
     bool forced = true;
     for (std::uint32_t i = 0; forced && i < clause.size(); ++i) {
       const std::uint32_t other = cell_of(clause.literal(i));
@@ -883,68 +855,60 @@ void Solver::learn(std::span<const std::uint32_t> literals, std::uint32_t flags)
   proof_.learned(literals, (flags & kKeepFlag) != 0);
   if (literals.size() == 1) {
     backjump(0);
-    assign(literals[0], kNone, kNone);
+    assign(literals[0], Reason::guess(), kNone);
     return;
   }
-  const std::uint32_t clause = store_clause(literals, flags);
-  assign(literals[0], clause, kNone);
+  assign(literals[0], Reason::clause(store_clause(literals, flags)), kNone);
 }
 
-std::uint32_t Solver::store_clause(std::span<const std::uint32_t> literals, std::uint32_t flags) {
+ClauseRef Solver::store_clause(std::span<const std::uint32_t> literals, std::uint32_t flags) {
   const std::uint32_t offset = search_.arena_used;
-  assert(offset + kLiteralsWord + literals.size() <= kArenaWords);
+  assert(offset + kLiteralsWord + literals.size() <= limits_.arena_words);
   const ClauseView clause(&arena_[offset]);
   clause.set_header(static_cast<std::uint32_t>(literals.size()), flags);
   std::copy(literals.begin(), literals.end(), clause.literals());
   add_watch(literals[0], offset);
   add_watch(literals[1], offset);
   search_.arena_used += clause.words();
-  if (!clause.kept_for_good()) ++search_.learned_count;
-  return offset;
+  if (!clause.kept_for_good()) ++search_.statistics.learned_clauses;
+  return ClauseRef(offset);
 }
 
 void Solver::restart() {
   backjump(0);
   if (search_.conflicts_to_restart == 0) {
     search_.target_size = 0;
-    ++search_.restarts;
-    search_.conflicts_to_restart = kRestartUnit * luby(search_.restarts);
+    ++search_.statistics.restarts;
+    search_.conflicts_to_restart =
+        std::uint64_t{limits_.restart_unit} * luby(search_.statistics.restarts);
   }
   // Below the mark the next learned clauses have room; emptying the arena keeps the glue share and
-  // the blocking clauses (a solution's and the demands), which fit below it.
-  static_assert(kArenaHighWater + kArenaReserve <= kArenaWords);
-  static_assert(kGlueWordsCap + kArenaReserve <= kArenaHighWater);
-#ifndef KV_SOLVER_ARENA_WORDS
-  // Demands stay for good, but each asks about fewer cells than the one before (kv_hint takes out
-  // at least the cell where the last answer differed), so all of them take at most a header and
-  // kMaxCells (kMaxCells + 1) / 2 literals, and with the glue's share they still fit below the
-  // mark. The small arena of the test build holds only a few of the largest.
-  static_assert(kGlueWordsCap + kMaxCells * (kMaxCells + 1) / 2 + kMaxCells * kLiteralsWord +
-                    kArenaReserve <=
-                kArenaHighWater);
-#endif
-  const bool arena_high = search_.arena_used > kArenaHighWater;
+  // the blocking clauses (a solution's and the demands), which fit below it (limits_are_valid()
+  // and limits_hold_every_demand(), solver.h).
+  const bool arena_high = search_.arena_used > bounds_.high_water;
   // Without a reduction, which lists the watches anew, they are packed: close together, and the
   // pool far from full.
-  if (!arena_high && search_.learned_count < search_.reduce_limit) return pack_watches();
+  if (!arena_high && search_.statistics.learned_clauses < search_.reduce_limit)
+    return pack_watches();
   if (!arena_high) {
-    ++search_.reductions;
+    ++search_.statistics.reductions;
     reduce_clauses(false);
-    search_.reduce_limit += kReduceLimitStep;
+    search_.reduce_limit += limits_.reduce_limit_step;
     return;
   }
   // The arena filled before the count of clauses reached the limit: clauses of this search's
   // length fill it at this count, so the limit comes down to it and ordinary reductions keep
   // ahead of the arena from now on, rather than the limit growing until only emptying it helps.
-  search_.reduce_limit = std::min(search_.reduce_limit, search_.learned_count);
-  ++search_.forced_reductions;
+  search_.reduce_limit = std::min(search_.reduce_limit, search_.statistics.learned_clauses);
+  ++search_.statistics.forced_reductions;
   reduce_clauses(false);
-  if (search_.arena_used > kArenaHighWater) {
-    ++search_.arena_emptied;
+  if (search_.arena_used > bounds_.high_water) {
+    ++search_.statistics.arena_emptied;
     reduce_clauses(true);
   }
   // However many clauses were kept, a step of new ones before the next reduction.
-  search_.reduce_limit = std::max(search_.reduce_limit, search_.learned_count + kReduceLimitStep);
+  search_.reduce_limit = std::max(search_.reduce_limit,
+                                  search_.statistics.learned_clauses + limits_.reduce_limit_step);
 }
 
 // At level 0 no clause is the reason of anything still looked at, so any may go. Keeps the
@@ -953,25 +917,26 @@ void Solver::restart() {
 // Emptying the arena (`drop_all`) keeps only the blocking clauses and the glue within its share.
 void Solver::reduce_clauses(bool drop_all) {
 #if KV_SOLVER_CHECKED
-  const ArenaCensus before = census_of_arena();
+  const ArenaCensus before = arena_census();
 #endif
+  const std::uint32_t glue_levels = bounds_.glue_levels;
   std::uint64_t glue_words = 0;
   for (std::uint32_t offset = 0; offset < search_.arena_used;) {
     const ClauseView clause(&arena_[offset]);
-    if (clause.glue()) glue_words += clause.words();
+    if (clause.glue(glue_levels)) glue_words += clause.words();
     offset += clause.words();
   }
-  for (std::uint32_t offset = 0; offset < search_.arena_used && glue_words > kGlueWordsCap;) {
+  for (std::uint32_t offset = 0; offset < search_.arena_used && glue_words > bounds_.glue_words;) {
     const ClauseView clause(&arena_[offset]);
-    if (clause.glue()) {
-      clause.demote();
-      ++search_.glue_demoted;
+    if (clause.glue(glue_levels)) {
+      clause.demote(glue_levels);
+      ++search_.statistics.glue_demoted;
       glue_words -= clause.words();
     }
     offset += clause.words();
   }
-  auto droppable = [drop_all](const ClauseView& clause) {
-    return !clause.kept_for_good() && !clause.glue() && (drop_all || !clause.used());
+  auto droppable = [drop_all, glue_levels](const ClauseView& clause) {
+    return !clause.kept_for_good() && !clause.glue(glue_levels) && (drop_all || !clause.used());
   };
   std::array<std::uint32_t, kLbdBuckets> by_lbd{};
   std::uint32_t candidates = 0;
@@ -997,7 +962,7 @@ void Solver::reduce_clauses(bool drop_all) {
     if (droppable(clause) && drop_at[clause.lbd_bucket()] > 0) {
       --drop_at[clause.lbd_bucket()];
       proof_.dropped(std::span(clause.literals(), clause.size()));
-      --search_.learned_count;
+      --search_.statistics.learned_clauses;
     } else {
       std::copy_n(&arena_[offset], words, &arena_[kept_end]);
       ClauseView(&arena_[kept_end]).clear_used();
@@ -1008,13 +973,13 @@ void Solver::reduce_clauses(bool drop_all) {
   search_.arena_used = kept_end;
   relink_watches();
 #if KV_SOLVER_CHECKED
-  proof_.reduced(before, census_of_arena(), search_.learned_count, drop_all);
+  proof_.reduced(before, arena_census(), search_.statistics.learned_clauses, drop_all);
 #endif
 }
 
-// The clauses of the arena counted by a walk over it, for the checked build's check of each
-// reduction (proof_check.h).
-ArenaCensus Solver::census_of_arena() const {
+// The clauses of the arena counted by a walk over it, for the tests and for the checked build's
+// check of each reduction (proof_check.h).
+ArenaCensus Solver::arena_census() const {
   ArenaCensus census;
   for (std::uint32_t offset = 0; offset < search_.arena_used;) {
     const ReadClauseView clause(&arena_[offset]);

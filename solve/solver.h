@@ -18,6 +18,7 @@
 #include "solve/line_queue.h"
 #include "solve/line_solver.h"
 #include "solve/proof_check.h"
+#include "solve/types.h"
 
 namespace kv::solve {
 
@@ -35,40 +36,65 @@ struct ClueCheck {
 
 ClueCheck check_clues(const Puzzle& puzzle);
 
-enum class Verdict : std::uint8_t {
-  kNoSolution,
-  kOneSolutionLineByLine,    // line logic alone settles every cell
-  kOneSolutionNeedsGuesses,  // unique, but only a search shows it
-  kMoreThanOneSolution,
-};
-
-// How far a search has come, for a progress line.
-struct Progress {
-  std::uint32_t cells_settled = 0;  // cells known at the current point of the search
-  std::uint32_t cells_total = 0;
-  std::uint64_t guesses = 0;
-  std::uint64_t conflicts = 0;
-};
-
-// What a search has done with its learned clauses since start(): how often each of the arena's
-// paths ran, so that the tests can tell that a build's limits are reached.
-struct Statistics {
-  std::uint32_t restarts = 0;           // back to level 0 by the restart sequence
-  std::uint32_t reductions = 0;         // learned clauses reached the reduction limit
-  std::uint32_t forced_reductions = 0;  // the arena passed its high-water mark first
-  std::uint32_t arena_emptied = 0;      // even then above the mark: all but the kept ones dropped
-  std::uint32_t glue_demoted = 0;       // glue clauses past their share moved to the ordinary tier
-
-  bool operator==(const Statistics&) const = default;
-};
-
-enum class SearchState : std::uint8_t { kSearching, kDone };
-
 // The most cells a puzzle has, the literals over them ("filled" and "empty" for each) and the
 // lines (rows first, then columns).
 inline constexpr std::size_t kMaxCells = kMaxColumns * kMaxRows;
 inline constexpr std::size_t kMaxLiterals = 2 * kMaxCells;
 inline constexpr std::size_t kMaxLines = kMaxRows + kMaxColumns;
+
+// The arena of learned clauses has room for this many words (32 MiB of clauses); a search uses at
+// most its limits' arena_words of them.
+inline constexpr std::uint32_t kMaxArenaWords = std::uint32_t{8} << 20;
+
+// How far a search lets its learned clauses grow, and how often it restarts. Past half of
+// arena_words (its high-water mark) the arena is reduced back below it, and the glue clauses, those
+// over at most glue_levels levels, keep at most a quarter of it. Learned clauses are dropped down
+// to half once there are first_reduce_limit of them, and the limit then rises by
+// reduce_limit_step. Restarts come every restart_unit conflicts times the Luby sequence.
+struct SearchLimits {
+  std::uint32_t arena_words = kMaxArenaWords;
+  std::uint32_t first_reduce_limit = 2000;
+  std::uint32_t reduce_limit_step = 300;
+  std::uint32_t restart_unit = 1000;
+  std::uint32_t glue_levels = 2;
+};
+
+// Limits that ordinary small searches reach: an arena of 32,768 words (a few hundred clauses),
+// clauses reduced from 20 on with the limit rising by 200 (so that the arena passes its high-water
+// mark after a few reductions), restarts every 20 conflicts times the Luby sequence, and glue over
+// up to 8 levels (so that it outgrows its share and the oldest is demoted). The tests and the fuzz
+// targets run the arena's paths with them.
+inline constexpr SearchLimits kSmallSearchLimits{32768, 20, 200, 20, 8};
+
+// Words that the arena always keeps free below its high-water mark and beside the glue's share:
+// enough for the next learned clause and a blocking one (each a two-word header and at most a
+// literal a cell).
+inline constexpr std::uint32_t kArenaReserve = 4 * kMaxCells;
+
+// Whether a search can run within `limits`: the arena within its room and below the bit that
+// marks a line reason, room for a learned and a blocking clause past the high-water mark and
+// beside the glue's share below it, a level count for glue below the reductions' last bucket of
+// levels (64, solver.cc), and restarts and reductions that come at all.
+constexpr bool limits_are_valid(const SearchLimits& limits) {
+  const std::uint32_t high_water = limits.arena_words / 2;
+  const std::uint32_t glue_cap = limits.arena_words / 4;
+  return limits.arena_words <= kMaxArenaWords && high_water + kArenaReserve <= limits.arena_words &&
+         glue_cap + kArenaReserve <= high_water && limits.glue_levels < 64 - 1 &&
+         limits.restart_unit > 0 && limits.reduce_limit_step > 0;
+}
+
+// Whether every demand of search_for_other() fits below the high-water mark beside the glue's
+// share. Each asks about fewer cells than the one before (kv_hint takes out at least the cell
+// where the last answer differed), so all of them take at most a two-word header each and
+// kMaxCells (kMaxCells + 1) / 2 literals. The small limits hold only a few of the largest.
+constexpr bool limits_hold_every_demand(const SearchLimits& limits) {
+  return std::uint64_t{limits.arena_words} / 4 + kMaxCells * (kMaxCells + 1) / 2 + kMaxCells * 2 +
+             kArenaReserve <=
+         limits.arena_words / 2;
+}
+
+static_assert(limits_are_valid(SearchLimits{}) && limits_hold_every_demand(SearchLimits{}));
+static_assert(limits_are_valid(kSmallSearchLimits));
 
 // Large (its tables and its arena of learned clauses have fixed sizes), so a program keeps its one
 // solver in static storage. Nothing allocates while it runs.
@@ -78,8 +104,8 @@ class Solver {
   static constexpr std::size_t kSolvedLineSlots = 64;
 
   // Starts over on `puzzle` (any puzzle within the limits; one whose clues fail check_clues() has
-  // no solution).
-  void start(const Puzzle& puzzle);
+  // no solution), searching within `limits` (valid ones, limits_are_valid()).
+  void start(const Puzzle& puzzle, const SearchLimits& limits = SearchLimits{});
 
   // Searches on for about `work` units (a unit is about one line solved), and tells whether the
   // verdict is known. Called again, it goes on where it stopped.
@@ -101,6 +127,9 @@ class Solver {
   // kOneSolutionNeedsGuesses when every solution agrees with the first on all of `cells`.
   void search_for_other(const Grid& cells);
 
+  // What the arena holds now, counted by a walk over it (proof_check.h), for the tests.
+  ArenaCensus arena_census() const;
+
   // The learned clauses the arena holds now, blocking ones and demands left out, for the tests:
   // from `cursor` 0, each call gives the next one's literals (as in the class comment below) and
   // moves the cursor past it; an empty span after the last.
@@ -114,20 +143,12 @@ class Solver {
   // only when conflict analysis asks for it. Learned clauses live in a fixed arena, each as
   // {size, flags, literals...}; the clauses watching a literal are a list of their offsets in a
   // fixed pool beside it, so that propagation reads a clause only when it visits it.
-#ifdef KV_SOLVER_ARENA_WORDS
-  // A build that runs the arena's limits on small searches.
-  static constexpr std::size_t kArenaWords = KV_SOLVER_ARENA_WORDS;
-#else
-  static constexpr std::size_t kArenaWords = std::size_t{8} << 20;  // 32 MiB of clauses
-#endif
-  // Filled past the high-water mark, the arena is reduced (at a restart) back below it; the glue
-  // clauses keep at most a quarter of it.
-  static constexpr std::size_t kArenaHighWater = kArenaWords / 2;
-  static constexpr std::size_t kGlueWordsCap = kArenaWords / 4;
   static constexpr std::uint32_t kNone = 0xFFFFFFFF;
   // Every clause has at least four words and two watches, so the watches in use never exceed half
-  // the arena's words; twice that and a margin leaves room to move the longest list once packed.
-  static constexpr std::size_t kWatchPoolSize = kArenaWords + 64;
+  // the arena words of a search's limits; twice that and a margin leaves room to move the longest
+  // list once packed, and is what a search uses of the pool.
+  static constexpr std::uint32_t kWatchPoolMargin = 64;
+  static constexpr std::size_t kWatchPoolSize = kMaxArenaWords + kWatchPoolMargin;
 
   // The bit budgets of the tables below. A cell's trail position, level and heap position are 16
   // bits (a cell count marks "none"), and a literal on the trail is 16 bits too; a line's known
@@ -136,14 +157,14 @@ class Solver {
   static_assert(kMaxCells < 0xFFFF);
   static_assert(kMaxRows <= 64 && kMaxColumns <= 64);
   static_assert(kMaxRows <= 256 && kMaxColumns <= 256);  // a cell's row and column are one byte
-  static_assert(kArenaWords <= std::uint32_t{1} << 31);
+  static_assert(kMaxArenaWords <= std::uint32_t{1} << 31);
 
   enum class Phase : std::uint8_t { kLineByLine, kSearch, kDone };
 
   struct Conflict {
-    std::uint32_t clause = kNone;  // the clause all of whose literals are false, or
-    std::uint32_t line = kNone;    // the line that no placement fits
-    bool found() const { return clause != kNone || line != kNone; }
+    ClauseRef clause;            // the clause all of whose literals are false, or
+    std::uint32_t line = kNone;  // the line that no placement fits
+    bool found() const { return !clause.is_none() || line != kNone; }
   };
 
   // A set of cells as bits, by row (bit = column) and by column (bit = row), always in step.
@@ -161,6 +182,14 @@ class Solver {
     }
   };
 
+  // What a search's limits come to in the arena's words, set by start().
+  struct ArenaBounds {
+    std::uint32_t high_water = 0;   // past it, the arena is reduced at the next restart
+    std::uint32_t glue_words = 0;   // the glue clauses' share
+    std::uint32_t watch_pool = 0;   // of the pool of watches, the entries that may be used
+    std::uint32_t glue_levels = 0;  // a clause over at most this many levels is glue
+  };
+
   // What one search changes as it goes, set back as a whole by start().
   struct Search {
     Phase phase = Phase::kDone;
@@ -171,15 +200,10 @@ class Solver {
     std::uint32_t decision_level = 0;
     std::uint32_t target_size = 0;  // how many cells the target phase holds
     std::uint32_t arena_used = 0;
-    std::uint32_t watches_used = 0;   // of the pool of watches, up to the end of its last list
-    std::uint32_t learned_count = 0;  // learned clauses in the arena, blocking ones not counted
+    std::uint32_t watches_used = 0;  // of the pool of watches, up to the end of its last list
     std::uint32_t reduce_limit = 0;
     std::uint32_t level_stamp = 0;  // the mark of the clause whose levels are being counted
-    std::uint32_t restarts = 0;
-    std::uint32_t reductions = 0;
-    std::uint32_t forced_reductions = 0;
-    std::uint32_t arena_emptied = 0;
-    std::uint32_t glue_demoted = 0;
+    Statistics statistics;
     std::uint64_t conflicts_to_restart = 0;
     std::uint64_t work = 0;
     std::uint64_t guesses = 0;
@@ -200,7 +224,7 @@ class Solver {
   Conflict propagate();
   Conflict propagate_clauses(std::uint32_t true_literal);
   bool solve_one_line(std::uint32_t line);
-  void assign(std::uint32_t literal, std::uint32_t reason, std::uint32_t solved_line);
+  void assign(std::uint32_t literal, Reason reason, std::uint32_t solved_line);
 
   void decide();
   void backjump(std::uint32_t level);
@@ -209,19 +233,18 @@ class Solver {
   void update_target_phase();
   std::uint32_t walk_to_first_uip(const Conflict& conflict);
   void take_literal(std::uint32_t false_literal, Analysis& analysis);
-  void take_reason(std::uint32_t reason, std::uint32_t cell, Analysis& analysis);
+  void take_reason(Reason reason, std::uint32_t cell, Analysis& analysis);
   std::size_t explain_line(std::uint32_t line, std::uint32_t trail_limit, std::uint32_t cell);
   std::uint32_t minimize(std::uint32_t size);
   bool forced_by_earlier(std::uint32_t cell);
   std::uint32_t order_for_backjump(std::uint32_t size, std::uint32_t& back_level);
 
   void learn(std::span<const std::uint32_t> literals, std::uint32_t flags);
-  std::uint32_t store_clause(std::span<const std::uint32_t> literals, std::uint32_t flags);
+  ClauseRef store_clause(std::span<const std::uint32_t> literals, std::uint32_t flags);
   void add_watch(std::uint32_t literal, std::uint32_t offset);
   void pack_watches();
   void restart();
   void reduce_clauses(bool drop_all);
-  ArenaCensus census_of_arena() const;
   void relink_watches();
 
   LineCells line_known(std::uint32_t line) const;
@@ -234,6 +257,8 @@ class Solver {
 
   Puzzle puzzle_;
   std::uint32_t cells_ = 0;
+  SearchLimits limits_;
+  ArenaBounds bounds_;
   Search search_;
   std::array<Grid, 2> solutions_{};
 
@@ -259,9 +284,8 @@ class Solver {
   std::array<std::uint8_t, kMaxLiterals> literal_false_{};
   std::array<std::uint16_t, kMaxCells> level_{};
   std::array<std::uint16_t, kMaxCells> trail_position_{};
-  // Why a cell took its value: a guess (kNone), a clause (its arena offset), or a line (a packed
-  // line reason).
-  std::array<std::uint32_t, kMaxCells> reason_{};
+  // Why a cell took its value.
+  std::array<Reason, kMaxCells> reason_{};
   std::array<std::uint8_t, kMaxCells> seen_{};
   // Per cell: which of its lines were at rest when it was set, and left it open.
   static constexpr std::uint8_t kRowLeftOpen = 1;
@@ -317,7 +341,7 @@ class Solver {
   };
   std::array<WatchList, kMaxLiterals> watches_;
   std::array<std::uint32_t, kWatchPoolSize> watch_pool_;
-  std::array<std::uint32_t, kArenaWords> arena_;
+  std::array<std::uint32_t, kMaxArenaWords> arena_;
 
   [[no_unique_address]] ProofCheck proof_;  // does nothing but in the checked build
 };

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/medium_reference.h"
@@ -28,9 +29,10 @@ struct Outcome {
   std::vector<Grid> solutions;
 };
 
-// Solves `puzzle` in slices of `work`, checking what every answer must hold.
-Outcome solve(const Puzzle& puzzle, std::uint64_t work = std::uint64_t{1} << 40) {
-  solver.start(puzzle);
+// Solves `puzzle` within `limits` in slices of `work`, checking what every answer must hold.
+Outcome solve(const Puzzle& puzzle, std::uint64_t work = std::uint64_t{1} << 40,
+              const SearchLimits& limits = SearchLimits{}) {
+  solver.start(puzzle, limits);
   while (solver.run(work) == SearchState::kSearching) {
   }
   Outcome outcome{solver.verdict(), {solver.solutions().begin(), solver.solutions().end()}};
@@ -43,6 +45,34 @@ Outcome solve(const Puzzle& puzzle, std::uint64_t work = std::uint64_t{1} << 40)
     EXPECT_NE(outcome.solutions[0], outcome.solutions[1]);
   }
   return outcome;
+}
+
+// The tests of the arena's paths run within the default limits and within the small ones, where
+// ordinary searches restart, reduce their clauses, fill the arena and empty it.
+struct LimitsCase {
+  const char* name;
+  SearchLimits limits;
+  bool small;
+};
+
+void PrintTo(const LimitsCase& limits_case, std::ostream* out) { *out << limits_case.name; }
+
+class SolverWithin : public testing::TestWithParam<LimitsCase> {
+ protected:
+  const SearchLimits& limits() const { return GetParam().limits; }
+  bool small() const { return GetParam().small; }
+};
+
+INSTANTIATE_TEST_SUITE_P(Limits, SolverWithin,
+                         testing::Values(LimitsCase{"Default", SearchLimits{}, false},
+                                         LimitsCase{"Small", kSmallSearchLimits, true}),
+                         [](const testing::TestParamInfo<LimitsCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The learned clauses that the arena holds by a walk over it are as many as the search counts.
+void expect_learned_count_matches_arena(const char* when) {
+  EXPECT_EQ(solver.arena_census().learned_clauses, solver.statistics().learned_clauses) << when;
 }
 
 using test_kit::brute_force;
@@ -192,7 +222,7 @@ TEST(Solver, AgreesWithBruteForceOnSmallPuzzles) {
 // Puzzles up to 15 x 15 against the plain reference (line logic and backtracking, no learning):
 // the clues of random grids of every density, and the same with clues moved about, so that all
 // four verdicts come up, the guesses too.
-TEST(Solver, AgreesWithThePlainReferenceOnMediumPuzzles) {
+TEST_P(SolverWithin, AgreesWithThePlainReferenceOnMediumPuzzles) {
   test_kit::RandomBits bits(15);
   int seen[4] = {};
   Statistics total;
@@ -211,7 +241,7 @@ TEST(Solver, AgreesWithThePlainReferenceOnMediumPuzzles) {
     }
     const test_kit::MediumAnswer reference = test_kit::MediumReference(puzzle).solve(100000);
     if (!reference.decided) continue;
-    const Outcome outcome = solve(puzzle);
+    const Outcome outcome = solve(puzzle, std::uint64_t{1} << 40, limits());
     ++seen[static_cast<int>(outcome.verdict)];
     total.restarts += solver.statistics().restarts;
     total.reductions += solver.statistics().reductions;
@@ -230,11 +260,11 @@ TEST(Solver, AgreesWithThePlainReferenceOnMediumPuzzles) {
     }
   }
   for (const int count : seen) EXPECT_GT(count, 0);
-#ifdef KV_SOLVER_ARENA_WORDS
-  // The small-arena build restarts and reduces its clauses on some of them (about 30 puzzles).
-  EXPECT_GT(total.restarts, 0u);
-  EXPECT_GT(total.reductions, 0u);
-#endif
+  if (small()) {
+    // Within the small limits some of them (about 30 puzzles) restart and reduce their clauses.
+    EXPECT_GT(total.restarts, 0u);
+    EXPECT_GT(total.reductions, 0u);
+  }
 }
 
 // Solves `puzzle` in single units of work and, at every conflict, requires each learned clause
@@ -242,7 +272,8 @@ TEST(Solver, AgreesWithThePlainReferenceOnMediumPuzzles) {
 // the clues, and once the first solution is found from its blocking clause too, so that one grid
 // aside. Walked that often, the arena shows each clause before a reduction can drop it. Gives how
 // many clauses it met.
-std::uint64_t expect_learned_clauses_hold(const Puzzle& puzzle, std::span<const Grid> grids) {
+std::uint64_t expect_learned_clauses_hold(const Puzzle& puzzle, std::span<const Grid> grids,
+                                          const SearchLimits& limits) {
   const auto holds_in = [&](std::span<const std::uint32_t> clause, const Grid& grid) {
     return std::any_of(clause.begin(), clause.end(), [&](std::uint32_t literal) {
       const std::uint32_t cell = literal / 2;
@@ -250,7 +281,7 @@ std::uint64_t expect_learned_clauses_hold(const Puzzle& puzzle, std::span<const 
     });
   };
   std::uint64_t clauses_met = 0;
-  solver.start(puzzle);
+  solver.start(puzzle, limits);
   std::uint64_t conflicts = 0;
   for (bool searching = true; searching;) {
     searching = solver.run(1) == SearchState::kSearching;
@@ -276,8 +307,9 @@ std::uint64_t expect_learned_clauses_hold(const Puzzle& puzzle, std::span<const 
 
 // Small puzzles, with all their solutions listed by the plain reference: each learned clause holds
 // in all of them (the first found aside, once it is shut out). Puzzles of a few cells learn no
-// clause of two literals; these, up to 12 x 12, learn thousands.
-TEST(Solver, LearnedClausesHoldInEverySolution) {
+// clause of two literals; these, up to 12 x 12, learn thousands (and within the small limits
+// reduce them and demote their glue).
+TEST_P(SolverWithin, LearnedClausesHoldInEverySolution) {
   test_kit::RandomBits bits(25);
   std::uint64_t clauses_met = 0;
   for (int round = 0; round < 1000; ++round) {
@@ -291,7 +323,7 @@ TEST(Solver, LearnedClausesHoldInEverySolution) {
     const test_kit::MediumAnswer every =
         test_kit::MediumReference(puzzle).solve(20000, kMostSolutions + 1);
     if (!every.decided || every.solutions > kMostSolutions) continue;
-    clauses_met += expect_learned_clauses_hold(puzzle, every.grids);
+    clauses_met += expect_learned_clauses_hold(puzzle, every.grids, limits());
     if (HasFailure()) return;
     ASSERT_EQ(solver.solutions().size(), std::min<std::size_t>(every.solutions, 2)) << round;
   }
@@ -395,7 +427,7 @@ TEST(Solver, GoesOnWhereItStopped) {
 // start() leaves nothing of the last search behind: a puzzle searched again after others, one of
 // them long enough to restart and drop learned clauses, takes the very same search (guesses,
 // conflicts, restarts and reductions) to the same answer, and a puzzle stopped half way does not
-// leak into the next.
+// leak into the next; nor do the limits of the search before.
 TEST(Solver, EachStartIsAFreshSearch) {
   const Puzzle small = test_kit::random_puzzle(3, 20, 20, 500).puzzle;
   const Puzzle medium = test_kit::random_puzzle(4, 30, 30, 450).puzzle;
@@ -405,8 +437,8 @@ TEST(Solver, EachStartIsAFreshSearch) {
     Progress progress;
     Statistics statistics;
   };
-  auto run = [](const Puzzle& puzzle) {
-    const Outcome outcome = solve(puzzle);
+  auto run = [](const Puzzle& puzzle, const SearchLimits& limits = SearchLimits{}) {
+    const Outcome outcome = solve(puzzle, std::uint64_t{1} << 40, limits);
     return Run{outcome, solver.progress(), solver.statistics()};
   };
   const Run first_small = run(small);
@@ -415,14 +447,18 @@ TEST(Solver, EachStartIsAFreshSearch) {
   ASSERT_GT(first_medium.statistics.restarts, 0u);
   ASSERT_GT(first_medium.statistics.reductions + first_medium.statistics.forced_reductions, 0u);
   const Run first_other = run(other_size);
+  const Run first_medium_at_small_limits = run(medium, kSmallSearchLimits);
+  ASSERT_GT(first_medium_at_small_limits.statistics.forced_reductions, 0u);
   // Half a search of the medium puzzle, then the others again.
   solver.start(medium);
   ASSERT_EQ(solver.run(first_medium.progress.guesses), SearchState::kSearching);
-  for (const auto& [puzzle, before] : {std::pair{&small, &first_small},
-                                       {&other_size, &first_other},
-                                       {&medium, &first_medium},
-                                       {&small, &first_small}}) {
-    const Run again = run(*puzzle);
+  for (const auto& [puzzle, limits, before] :
+       {std::tuple{&small, SearchLimits{}, &first_small},
+        {&other_size, SearchLimits{}, &first_other},
+        {&medium, kSmallSearchLimits, &first_medium_at_small_limits},
+        {&medium, SearchLimits{}, &first_medium},
+        {&small, SearchLimits{}, &first_small}}) {
+    const Run again = run(*puzzle, limits);
     EXPECT_EQ(again.outcome.verdict, before->outcome.verdict);
     EXPECT_EQ(again.outcome.solutions, before->outcome.solutions);
     EXPECT_EQ(again.progress.guesses, before->progress.guesses);
@@ -432,14 +468,14 @@ TEST(Solver, EachStartIsAFreshSearch) {
 }
 
 // Random grids a little under half filled make long searches: thousands of conflicts, restarts,
-// learned clauses dropped and the arena packed again; in the small-arena build the arena passes
+// learned clauses dropped and the arena packed again; within the small limits the arena passes
 // its high-water mark too and the glue outgrows its share. Up to the first such search among
 // them: the answer stays sound, and the same in slices, by the very same search.
-TEST(Solver, LongSearchesStaySound) {
+TEST_P(SolverWithin, LongSearchesStaySound) {
   int long_searches = 0;
   for (std::uint64_t seed = 1; seed <= 100 && long_searches == 0; ++seed) {
     const test_kit::RandomPuzzle made = test_kit::random_puzzle(seed, 25, 25, 450);
-    const Outcome whole = solve(made.puzzle);
+    const Outcome whole = solve(made.puzzle, std::uint64_t{1} << 40, limits());
     ASSERT_NE(whole.verdict, Verdict::kNoSolution) << seed;
     if (whole.verdict != Verdict::kMoreThanOneSolution) {
       EXPECT_EQ(whole.solutions[0], made.grid) << seed;
@@ -449,11 +485,12 @@ TEST(Solver, LongSearchesStaySound) {
     const Statistics statistics = solver.statistics();
     EXPECT_GT(statistics.restarts, 0u) << seed;
     EXPECT_GT(statistics.reductions, 0u) << seed;
-#ifdef KV_SOLVER_ARENA_WORDS
-    EXPECT_GT(statistics.forced_reductions, 0u) << seed;
-    EXPECT_GT(statistics.glue_demoted, 0u) << seed;
-#endif
-    const Outcome sliced = solve(made.puzzle, 1000);
+    if (small()) {
+      EXPECT_GT(statistics.forced_reductions, 0u) << seed;
+      EXPECT_GT(statistics.glue_demoted, 0u) << seed;
+    }
+    expect_learned_count_matches_arena("after a long search");
+    const Outcome sliced = solve(made.puzzle, 1000, limits());
     EXPECT_EQ(sliced.verdict, whole.verdict);
     EXPECT_EQ(sliced.solutions, whole.solutions);
     EXPECT_EQ(solver.statistics(), statistics);
@@ -464,16 +501,17 @@ TEST(Solver, LongSearchesStaySound) {
 // Demands for another solution stay for good, each a clause kept beside the learned ones. Ten of
 // them on each of a few 40 x 44 puzzles, over the cells where the first two solutions agree and
 // then one cell fewer each time (as kv_hint narrows down its open cells): every answer is a
-// solution that differs from the first in a cell asked about. In the small-arena build the kept
-// clauses pass the arena's high-water mark, so that the reductions forced by it empty the arena
-// of everything but them and the glue; their words stay within what the arena holds beside the
-// glue's share and a learned and a blocking clause.
-TEST(Solver, DemandsStayForGood) {
+// solution that differs from the first in a cell asked about, and the arena keeps every clause
+// kept for good and counts its learned ones right. Within the small limits the kept clauses pass
+// the arena's high-water mark, so that the reductions forced by it empty the arena of everything
+// but them and the glue; their words stay within what the arena holds beside the glue's share and
+// a learned and a blocking clause.
+TEST_P(SolverWithin, DemandsStayForGood) {
   constexpr std::uint32_t kDemandWords = 18000;  // the kept clauses' words at most
   Statistics total;
   for (std::uint64_t seed = 1; seed <= 4; ++seed) {
     const Puzzle puzzle = test_kit::random_puzzle(seed, kMaxColumns, kMaxRows, 250).puzzle;
-    Outcome outcome = solve(puzzle);
+    Outcome outcome = solve(puzzle, std::uint64_t{1} << 40, limits());
     ASSERT_EQ(outcome.verdict, Verdict::kMoreThanOneSolution) << seed;
     const Grid first = outcome.solutions[0];
     Grid asked;
@@ -485,6 +523,7 @@ TEST(Solver, DemandsStayForGood) {
         ++asked_cells;
       }
     }
+    std::uint32_t kept_clauses = solver.arena_census().kept_clauses;
     // A demand's clause is its header and at most a literal for each cell asked about.
     for (std::uint32_t words = 0; words + 4 + asked_cells <= kDemandWords;) {
       words += 4 + asked_cells;
@@ -505,14 +544,19 @@ TEST(Solver, DemandsStayForGood) {
         }
       }
       ASSERT_TRUE(narrowed) << seed << ": the other solution differs in no cell asked about";
+      // The kept clauses (the blocking one and the demands) only ever grow in number.
+      const ArenaCensus census = solver.arena_census();
+      ASSERT_GE(census.kept_clauses, kept_clauses) << seed << ": a clause kept for good dropped";
+      kept_clauses = census.kept_clauses;
+      expect_learned_count_matches_arena("after a demand");
     }
     total.forced_reductions += solver.statistics().forced_reductions;
     total.arena_emptied += solver.statistics().arena_emptied;
   }
-#ifdef KV_SOLVER_ARENA_WORDS
-  EXPECT_GT(total.forced_reductions, 0u);
-  EXPECT_GT(total.arena_emptied, 0u);
-#endif
+  if (small()) {
+    EXPECT_GT(total.forced_reductions, 0u);
+    EXPECT_GT(total.arena_emptied, 0u);
+  }
 }
 
 #if KV_SOLVER_CHECKED

@@ -1,0 +1,99 @@
+// The words of the solver: those of its answers that its users share (the verdict, whether a
+// search is under way, how far it has come and what it has done with its learned clauses), and
+// those that keep apart what its tables hold (a clause's place in the arena, a cell's reason).
+#ifndef KELVO_SOLVE_TYPES_H_
+#define KELVO_SOLVE_TYPES_H_
+
+#include <cstdint>
+
+namespace kv::solve {
+
+enum class Verdict : std::uint8_t {
+  kNoSolution,
+  kOneSolutionLineByLine,    // line logic alone settles every cell
+  kOneSolutionNeedsGuesses,  // unique, but only a search shows it
+  kMoreThanOneSolution,
+};
+
+// How far a search has come, for a progress line.
+struct Progress {
+  std::uint32_t cells_settled = 0;  // cells known at the current point of the search
+  std::uint32_t cells_total = 0;
+  std::uint64_t guesses = 0;
+  std::uint64_t conflicts = 0;
+};
+
+// What a search has done with its learned clauses since start(): how often each of the arena's
+// paths ran, so that the tests can tell that a search's limits are reached; and the learned
+// clauses the arena holds now by the search's own count (blocking ones and demands not counted).
+struct Statistics {
+  std::uint32_t restarts = 0;           // back to level 0 by the restart sequence
+  std::uint32_t reductions = 0;         // learned clauses reached the reduction limit
+  std::uint32_t forced_reductions = 0;  // the arena passed its high-water mark first
+  std::uint32_t arena_emptied = 0;      // even then above the mark: all but the kept ones dropped
+  std::uint32_t glue_demoted = 0;       // glue clauses past their share moved to the ordinary tier
+  std::uint32_t learned_clauses = 0;
+
+  bool operator==(const Statistics&) const = default;
+};
+
+enum class SearchState : std::uint8_t { kSearching, kDone };
+
+// A learned clause's place in the solver's arena: the offset of its first word, or none.
+class ClauseRef {
+ public:
+  constexpr ClauseRef() = default;
+  explicit constexpr ClauseRef(std::uint32_t offset) : offset_(offset) {}
+
+  constexpr std::uint32_t offset() const { return offset_; }
+  constexpr bool is_none() const { return offset_ == kNoOffset; }
+  bool operator==(const ClauseRef&) const = default;
+
+ private:
+  static constexpr std::uint32_t kNoOffset = 0xFFFFFFFF;
+  std::uint32_t offset_ = kNoOffset;
+};
+
+// Why a cell took its value: a guess, a clause of the arena, or a line together with how far the
+// trail reached when the line was solved (the cells of the line known by then explain it). One
+// word: a line reason has its top bit set, clause offsets stay below it (the arena's words,
+// solver.h), and a guess is every bit set, which no line reason can be.
+class Reason {
+ public:
+  static constexpr std::uint32_t kLineBits = 7;         // lines below 128
+  static constexpr std::uint32_t kTrailLimitBits = 16;  // trail limits below 65,536
+
+  constexpr Reason() = default;  // a guess
+  static constexpr Reason guess() { return Reason(); }
+  static constexpr Reason clause(ClauseRef clause) { return Reason(clause.offset()); }
+  static constexpr Reason line(std::uint32_t line, std::uint32_t trail_limit) {
+    return Reason(kLineBit | line << kTrailLimitBits | trail_limit);
+  }
+
+  constexpr bool is_guess() const { return word_ == kGuess; }
+  constexpr bool is_line() const { return (word_ & kLineBit) != 0 && word_ != kGuess; }
+  constexpr bool is_clause() const { return (word_ & kLineBit) == 0; }
+  constexpr ClauseRef clause_ref() const { return ClauseRef(word_); }
+  constexpr std::uint32_t line() const {
+    return (word_ >> kTrailLimitBits) & ((std::uint32_t{1} << kLineBits) - 1);
+  }
+  constexpr std::uint32_t trail_limit() const {
+    return word_ & ((std::uint32_t{1} << kTrailLimitBits) - 1);
+  }
+
+ private:
+  static constexpr std::uint32_t kLineBit = std::uint32_t{1} << 31;
+  static constexpr std::uint32_t kGuess = 0xFFFFFFFF;
+  explicit constexpr Reason(std::uint32_t word) : word_(word) {}
+  std::uint32_t word_ = kGuess;
+};
+
+static_assert(Reason::line(83, 1760).is_line() && Reason::line(83, 1760).line() == 83);
+static_assert(Reason::line(83, 1760).trail_limit() == 1760 && !Reason::line(83, 1760).is_clause());
+static_assert(Reason::guess().is_guess() && !Reason::guess().is_line());
+static_assert(Reason::clause(ClauseRef(12)).is_clause() &&
+              !Reason::clause(ClauseRef(12)).is_guess());
+
+}  // namespace kv::solve
+
+#endif  // KELVO_SOLVE_TYPES_H_
