@@ -29,16 +29,23 @@ inline solve::SearchLimits limits_chosen_by(const std::uint8_t* data, std::size_
   return chooses_small_limits(data, size) ? solve::kSmallSearchLimits : solve::SearchLimits{};
 }
 
-// Runs a started `search` (the solver, or a search over it) slice by slice; false when it has not
-// ended within kWorkPerInput, and then nothing about the input is checked.
+// Runs a started `search` (the solver, or a search over it) slice by slice, adding its slices to
+// `work`, the input's work so far; false when the input's work reaches kWorkPerInput before the
+// search ends, and then nothing more about the input is checked. All the searches of one input
+// share the bound, so that the time of an input stays that of one bounded search.
 template <typename Search>
-bool ends_within_bound(Search& search) {
-  std::uint64_t work = 0;
+bool ends_within_bound(Search& search, std::uint64_t& work) {
   while (search.run(kWorkPerRun) == solve::SearchState::kSearching) {
     work += kWorkPerRun;
     if (work >= kWorkPerInput) return false;
   }
   return true;
+}
+
+template <typename Search>
+bool ends_within_bound(Search& search) {
+  std::uint64_t work = 0;
+  return ends_within_bound(search, work);
 }
 
 // The bits of a row (cell i in bit i) that are cells of `puzzle`.

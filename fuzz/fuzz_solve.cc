@@ -75,10 +75,10 @@ bool differs_in(const Puzzle& puzzle, const Grid& a, const Grid& b, const Grid& 
 // After a verdict of more than one solution: asks for a solution that differs from the first in
 // the cells where the first two agree, then again without the first cell where each answer
 // differed, as kv_hint narrows its open cells but slower, so that the demands, kept for good,
-// fill the arena (all within the work bound of one input). The small limits do not hold every
-// demand that kv_hint could make of the largest puzzles: the demands stop while the kept clauses
-// and the glue's share leave room for a learned and a blocking clause in the arena.
-void ask_for_others(const Puzzle& puzzle) {
+// fill the arena (all within the work bound of one input, `work` so far). The small limits do not
+// hold every demand that kv_hint could make of the largest puzzles: the demands stop while the kept
+// clauses and the glue's share leave room for a learned and a blocking clause in the arena.
+void ask_for_others(const Puzzle& puzzle, std::uint64_t& work) {
   constexpr kv::solve::SearchLimits kLimits = kv::solve::kSmallSearchLimits;
   constexpr std::uint64_t kKeptWords =
       kLimits.arena_words - kLimits.arena_words / 4 - kv::solve::kArenaReserve;
@@ -89,17 +89,13 @@ void ask_for_others(const Puzzle& puzzle) {
     asked.rows[r] = width & ~(first.rows[r] ^ g_solver.solutions()[1].rows[r]);
   }
   std::uint32_t kept_clauses = g_solver.arena_census().kept_clauses;
-  std::uint64_t work = 0;
   for (;;) {
     std::uint64_t asked_cells = 0;
     for (std::size_t r = 0; r < puzzle.rows; ++r) asked_cells += std::popcount(asked.rows[r]);
     // A demand's clause is its two-word header and at most a literal for each cell asked about.
     if (g_solver.arena_census().kept_words + 2 + asked_cells > kKeptWords) return;
     g_solver.search_for_other(asked);
-    while (g_solver.run(kv::fuzz::kWorkPerRun) == kv::solve::SearchState::kSearching) {
-      work += kv::fuzz::kWorkPerRun;
-      if (work >= kv::fuzz::kWorkPerInput) return;
-    }
+    if (!kv::fuzz::ends_within_bound(g_solver, work)) return;
     const kv::solve::ArenaCensus census = g_solver.arena_census();
     KV_FUZZ_CHECK(census.kept_clauses >= kept_clauses);
     kept_clauses = census.kept_clauses;
@@ -138,7 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view clue_bytes = file.substr(0, input.consumed());
 
   g_solver.start(puzzle, kv::fuzz::limits_chosen_by(data, size));
-  if (!kv::fuzz::ends_within_bound(g_solver)) return 0;
+  std::uint64_t work = 0;
+  if (!kv::fuzz::ends_within_bound(g_solver, work)) return 0;
   const Verdict verdict = g_solver.verdict();
   const std::span<const Grid> solutions = g_solver.solutions();
 
@@ -209,7 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   if (verdict == Verdict::kMoreThanOneSolution && kv::fuzz::chooses_small_limits(data, size)) {
-    ask_for_others(puzzle);
+    ask_for_others(puzzle, work);
   }
   return 0;
 }

@@ -44,8 +44,7 @@ if compgen -G "$corpus/*.anl" >/dev/null && [ -d "$real_puzzles" ]; then inputs+
 # the slowest input on a loaded machine of two cores (where CI runs two targets at once, one a
 # core). The targets over the solver bound each input's work (fuzz/fuzz_search.h), not its time: a
 # random 40 x 44 puzzle of density 0.45, which runs to that bound, takes 11.2 s alone on one core
-# in the fuzz build and 9.6 s in the small-arena one (fuzz_hint 10.9 s), and their slowest seeds
-# 4.6 s. fuzz_convert_png reads a picture of up to 4,096 x 4,096 pixels several times over: a
+# in the fuzz build (fuzz_hint 10.9 s), and their slowest seeds 5.2 s. fuzz_convert_png reads a picture of up to 4,096 x 4,096 pixels several times over: a
 # 1-bit one of that size fits in 6 KB and takes 5.6 s, one made of a few large blocks 11.7 s. 30 s
 # holds those with room. Every other target reads at most the 10,000 bytes of its input as text
 # or bits (a 4,096 x 4,096 bitmap is 2 MB), and its slowest seed takes under 0.1 s.
