@@ -46,7 +46,9 @@ std::uint32_t big_endian_32(std::string_view bytes, std::size_t at) {
 }
 
 // The bytes of filtered image data that a header asks for: each pass's rows (one pass unless
-// interlaced), each a filter byte and its packed samples.
+// interlaced), each a filter byte and its packed samples. The passes are written out here again,
+// apart from the reader's own table (kAdam7 in convert/png.cc), so that a wrong entry there cannot
+// pass this check too.
 std::size_t image_data_bytes(std::size_t width, std::size_t height, std::size_t bits_per_pixel,
                              bool interlaced) {
   struct Pass {
