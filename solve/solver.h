@@ -14,10 +14,14 @@
 
 #include "puzzle/puzzle_format.h"
 #include "solve/activity_heap.h"
+#include "solve/cell_bits.h"
+#include "solve/clause_store.h"
 #include "solve/grid.h"
 #include "solve/line_queue.h"
 #include "solve/line_solver.h"
+#include "solve/literals.h"
 #include "solve/proof_check.h"
+#include "solve/solved_lines.h"
 #include "solve/types.h"
 
 namespace kv::solve {
@@ -35,16 +39,6 @@ struct ClueCheck {
 };
 
 ClueCheck check_clues(const Puzzle& puzzle);
-
-// The most cells a puzzle has, the literals over them ("filled" and "empty" for each) and the
-// lines (rows first, then columns).
-inline constexpr std::size_t kMaxCells = kMaxColumns * kMaxRows;
-inline constexpr std::size_t kMaxLiterals = 2 * kMaxCells;
-inline constexpr std::size_t kMaxLines = kMaxRows + kMaxColumns;
-
-// The arena of learned clauses has room for this many words (32 MiB of clauses); a search uses at
-// most its limits' arena_words of them.
-inline constexpr std::uint32_t kMaxArenaWords = std::uint32_t{8} << 20;
 
 // How far a search lets its learned clauses grow, and how often it restarts. Past half of
 // arena_words (its high-water mark) the arena is reduced back below it, and the glue clauses, those
@@ -100,9 +94,6 @@ static_assert(limits_are_valid(kSmallSearchLimits));
 // solver in static storage. Nothing allocates while it runs.
 class Solver {
  public:
-  // How many results of solving each line are kept, by their known cells.
-  static constexpr std::size_t kSolvedLineSlots = 64;
-
   // Starts over on `puzzle` (any puzzle within the limits; one whose clues fail check_clues() has
   // no solution), searching within `limits` (valid ones, limits_are_valid()).
   void start(const Puzzle& puzzle, const SearchLimits& limits = SearchLimits{});
@@ -137,27 +128,21 @@ class Solver {
 
  private:
   // A search by conflict learning with the line solver as its propagator. The variables are the
-  // cells (cell = row * columns + column); literal 2 * cell says "filled", 2 * cell + 1 "empty".
-  // A cell settled by a line remembers the line and how far the trail reached when the line was
-  // solved; the cells of that line known by then are its explanation, worked out (and cut down)
-  // only when conflict analysis asks for it. Learned clauses live in a fixed arena, each as
-  // {size, flags, literals...}; the clauses watching a literal are a list of their offsets in a
-  // fixed pool beside it, so that propagation reads a clause only when it visits it.
+  // cells (cell = row * columns + column); literal 2 * cell says "filled", 2 * cell + 1 "empty"
+  // (literals.h). A cell settled by a line remembers the line and how far the trail reached when
+  // the line was solved; the cells of that line known by then are its explanation, worked out (and
+  // cut down) only when conflict analysis asks for it. The learned clauses and their watches are a
+  // ClauseStore (clause_store.h). The member functions are defined by concern: the search's course
+  // in search.cc, propagation in propagate.cc, conflict analysis in analyze.cc, the learned
+  // clauses' upkeep in clauses.cc, and the rest in solver.cc.
   static constexpr std::uint32_t kNone = 0xFFFFFFFF;
-  // Every clause has at least four words and two watches, so the watches in use never exceed half
-  // the arena words of a search's limits; twice that and a margin leaves room to move the longest
-  // list once packed, and is what a search uses of the pool.
-  static constexpr std::uint32_t kWatchPoolMargin = 64;
-  static constexpr std::size_t kWatchPoolSize = kMaxArenaWords + kWatchPoolMargin;
 
   // The bit budgets of the tables below. A cell's trail position, level and heap position are 16
   // bits (a cell count marks "none"), and a literal on the trail is 16 bits too; a line's known
   // cells are one 64-bit word; a reason is a clause offset below bit 31 or a line reason with it.
   static_assert(kMaxLiterals <= 0x10000);
   static_assert(kMaxCells < 0xFFFF);
-  static_assert(kMaxRows <= 64 && kMaxColumns <= 64);
   static_assert(kMaxRows <= 256 && kMaxColumns <= 256);  // a cell's row and column are one byte
-  static_assert(kMaxArenaWords <= std::uint32_t{1} << 31);
 
   enum class Phase : std::uint8_t { kLineByLine, kSearch, kDone };
 
@@ -167,26 +152,10 @@ class Solver {
     bool found() const { return !clause.is_none() || line != kNone; }
   };
 
-  // A set of cells as bits, by row (bit = column) and by column (bit = row), always in step.
-  struct CellBits {
-    std::array<std::uint64_t, kMaxRows> by_row{};
-    std::array<std::uint64_t, kMaxColumns> by_column{};
-
-    void add(std::uint32_t row, std::uint32_t column) {
-      by_row[row] |= std::uint64_t{1} << column;
-      by_column[column] |= std::uint64_t{1} << row;
-    }
-    void remove(std::uint32_t row, std::uint32_t column) {
-      by_row[row] &= ~(std::uint64_t{1} << column);
-      by_column[column] &= ~(std::uint64_t{1} << row);
-    }
-  };
-
   // What a search's limits come to in the arena's words, set by start().
   struct ArenaBounds {
     std::uint32_t high_water = 0;   // past it, the arena is reduced at the next restart
     std::uint32_t glue_words = 0;   // the glue clauses' share
-    std::uint32_t watch_pool = 0;   // of the pool of watches, the entries that may be used
     std::uint32_t glue_levels = 0;  // a clause over at most this many levels is glue
   };
 
@@ -199,8 +168,6 @@ class Solver {
     std::uint32_t clauses_propagated = 0;  // trail entries whose watchers were visited
     std::uint32_t decision_level = 0;
     std::uint32_t target_size = 0;  // how many cells the target phase holds
-    std::uint32_t arena_used = 0;
-    std::uint32_t watches_used = 0;  // of the pool of watches, up to the end of its last list
     std::uint32_t reduce_limit = 0;
     std::uint32_t level_stamp = 0;  // the mark of the clause whose levels are being counted
     Statistics statistics;
@@ -217,18 +184,21 @@ class Solver {
     std::uint32_t at_conflict_level = 0;
   };
 
+  // search.cc
   void finish(Verdict verdict);
   void step();
   void record_solution();
+  void decide();
+  void backjump(std::uint32_t level);
+  void restart();
 
+  // propagate.cc
   Conflict propagate();
   Conflict propagate_clauses(std::uint32_t true_literal);
   bool solve_one_line(std::uint32_t line);
   void assign(std::uint32_t literal, Reason reason, std::uint32_t solved_line);
 
-  void decide();
-  void backjump(std::uint32_t level);
-
+  // analyze.cc
   void analyze(const Conflict& conflict);
   void update_target_phase();
   std::uint32_t walk_to_first_uip(const Conflict& conflict);
@@ -239,14 +209,12 @@ class Solver {
   bool forced_by_earlier(std::uint32_t cell);
   std::uint32_t order_for_backjump(std::uint32_t size, std::uint32_t& back_level);
 
+  // clauses.cc
   void learn(std::span<const std::uint32_t> literals, std::uint32_t flags);
   ClauseRef store_clause(std::span<const std::uint32_t> literals, std::uint32_t flags);
-  void add_watch(std::uint32_t literal, std::uint32_t offset);
-  void pack_watches();
-  void restart();
   void reduce_clauses(bool drop_all);
-  void relink_watches();
 
+  // Below: small ones that propagation and analysis ask all the time.
   LineCells line_known(std::uint32_t line) const;
   std::uint32_t line_length(std::uint32_t line) const;
   std::uint32_t line_cell(std::uint32_t line, std::uint32_t index) const;
@@ -295,20 +263,7 @@ class Solver {
   std::array<std::uint16_t, kMaxCells> trail_{};  // the literals set, in order
   std::array<std::uint16_t, kMaxCells + 1> level_start_{};
 
-  // Solving a line depends on its known cells alone, and a search meets the same ones again and
-  // again (after every backjump): each line keeps its latest results, a slot for each hash.
-  // The slots have no initial value, so that building a solver in static storage writes none of
-  // them (a puzzle that line logic settles would pay for every page): a search clears a line's
-  // slots when it first solves that line with them, and line_search_ tells which search did.
-  struct SolvedLine {
-    std::uint64_t known_filled;
-    std::uint64_t known_empty;
-    std::uint64_t settled_filled;
-    std::uint64_t settled_empty;
-  };
-  std::array<std::array<SolvedLine, kSolvedLineSlots>, kMaxLines> solved_lines_;
-  std::array<std::uint32_t, kMaxLines> line_search_{};
-  std::uint32_t search_number_ = 0;  // of the search under way, counted by start() from 1
+  SolvedLines solved_lines_;
 
   // The known cells of a line that explain_line() last gathered, latest on the trail first, for
   // the conflict (by its count), line and trail limit they were gathered for; `given` the cells
@@ -331,20 +286,41 @@ class Solver {
   std::array<std::uint32_t, kMaxCells> reason_literals_{};
   std::array<std::uint32_t, kMaxCells + 1> level_stamp_{};
 
-  // One literal's watches: the offsets of the clauses watching it, at watch_pool_[start, start +
-  // size), oldest first, with room for `room` of them there.
-  // (No initial values either: start() sets the lists of the puzzle's literals.)
-  struct WatchList {
-    std::uint32_t start;
-    std::uint32_t size;
-    std::uint32_t room;
-  };
-  std::array<WatchList, kMaxLiterals> watches_;
-  std::array<std::uint32_t, kWatchPoolSize> watch_pool_;
-  std::array<std::uint32_t, kMaxArenaWords> arena_;
+  ClauseStore clauses_;
 
   [[no_unique_address]] ProofCheck proof_;  // does nothing but in the checked build
 };
+
+inline LineCells Solver::line_known(std::uint32_t line) const {
+  if (line < kMaxRows) return {filled_.by_row[line], empty_.by_row[line]};
+  return {filled_.by_column[line - kMaxRows], empty_.by_column[line - kMaxRows]};
+}
+
+inline std::uint32_t Solver::line_length(std::uint32_t line) const {
+  return line < kMaxRows ? puzzle_.columns : puzzle_.rows;
+}
+
+inline std::uint32_t Solver::line_cell(std::uint32_t line, std::uint32_t index) const {
+  if (line < kMaxRows) return line * puzzle_.columns + index;
+  return index * puzzle_.columns + (line - kMaxRows);
+}
+
+inline std::span<const std::uint8_t> Solver::line_blocks(std::uint32_t line) const {
+  return std::span(blocks_[line]).first(block_count_[line]);
+}
+
+inline bool Solver::literal_is_true(std::uint32_t literal) const {
+  return literal_false_[negation_of(literal)] != 0;
+}
+
+inline bool Solver::literal_is_false(std::uint32_t literal) const {
+  return literal_false_[literal] != 0;
+}
+
+// The literal that the known `cell`'s value makes false.
+inline std::uint32_t Solver::false_literal_of(std::uint32_t cell) const {
+  return literal_of(cell, value_[cell] == kEmpty);
+}
 
 }  // namespace kv::solve
 

@@ -4,9 +4,22 @@
 #ifndef KELVO_SOLVE_TYPES_H_
 #define KELVO_SOLVE_TYPES_H_
 
+#include <cstddef>
 #include <cstdint>
 
+#include "puzzle/puzzle_format.h"
+
 namespace kv::solve {
+
+// The most cells a puzzle has, the literals over them ("filled" and "empty" for each) and the
+// lines (rows first, then columns).
+inline constexpr std::size_t kMaxCells = kMaxColumns * kMaxRows;
+inline constexpr std::size_t kMaxLiterals = 2 * kMaxCells;
+inline constexpr std::size_t kMaxLines = kMaxRows + kMaxColumns;
+
+// The arena of learned clauses has room for this many words (32 MiB of clauses); a search uses at
+// most its limits' arena_words of them (solver.h).
+inline constexpr std::uint32_t kMaxArenaWords = std::uint32_t{8} << 20;
 
 enum class Verdict : std::uint8_t {
   kNoSolution,
@@ -56,8 +69,8 @@ class ClauseRef {
 
 // Why a cell took its value: a guess, a clause of the arena, or a line together with how far the
 // trail reached when the line was solved (the cells of the line known by then explain it). One
-// word: a line reason has its top bit set, clause offsets stay below it (the arena's words,
-// solver.h), and a guess is every bit set, which no line reason can be.
+// word: a line reason has its top bit set, clause offsets stay below it (kMaxArenaWords), and a
+// guess is every bit set, which no line reason can be.
 class Reason {
  public:
   static constexpr std::uint32_t kLineBits = 7;         // lines below 128

@@ -1,0 +1,317 @@
+// Conflict analysis: the first-UIP clause of a conflict, its lines' explanations cut down, the
+// clause minimised and ordered for the backjump.
+#include <algorithm>
+#include <bit>
+#include <cassert>
+
+#include "solve/solver.h"
+
+namespace kv::solve {
+namespace {
+
+constexpr double kActivityDecay = 0.9;
+
+// ---- Trail positions ----
+
+// A set of trail positions, a bit each, read back in trail order: what analysis needs of a sort
+// by trail position, without the sort.
+class TrailPositions {
+ public:
+  // For positions below `trail_size`.
+  explicit TrailPositions(std::uint32_t trail_size) : words_((trail_size + 63) / 64) {
+    std::fill_n(bits_.begin(), words_, 0);
+  }
+
+  void add(std::uint32_t position) { bits_[position / 64] |= std::uint64_t{1} << (position % 64); }
+
+  template <typename Visit>
+  void each_earliest_first(Visit visit) const {
+    for (std::uint32_t word = 0; word < words_; ++word) {
+      for (std::uint64_t bits = bits_[word]; bits != 0; bits &= bits - 1) {
+        visit(word * 64 + static_cast<std::uint32_t>(std::countr_zero(bits)));
+      }
+    }
+  }
+
+  template <typename Visit>
+  void each_latest_first(Visit visit) const {
+    for (std::uint32_t word = words_; word-- > 0;) {
+      for (std::uint64_t bits = bits_[word]; bits != 0;) {
+        const auto top = static_cast<std::uint32_t>(63 - std::countl_zero(bits));
+        bits &= ~(std::uint64_t{1} << top);
+        visit(word * 64 + top);
+      }
+    }
+  }
+
+ private:
+  std::array<std::uint64_t, (kMaxCells + 63) / 64> bits_;
+  std::uint32_t words_;
+};
+
+}  // namespace
+
+// Learns the first-UIP clause of `conflict`, cut down, and backjumps to where it asserts.
+void Solver::analyze(const Conflict& conflict) {
+  update_target_phase();
+  std::uint32_t size = walk_to_first_uip(conflict);
+  size = minimize(size);
+  std::uint32_t back_level = 0;
+  const std::uint32_t lbd = order_for_backjump(size, back_level);
+  heap_.decay(kActivityDecay);
+  backjump(back_level);
+  learn(std::span(learned_).first(size), std::min(lbd, kLbdMask));
+}
+
+// The longest assignment without a conflict since the last restart: the search steers back to it,
+// for a solution is likely near.
+void Solver::update_target_phase() {
+  if (search_.trail_size <= search_.target_size) return;
+  search_.target_size = search_.trail_size;
+  for (std::uint32_t i = 0; i < search_.trail_size; ++i) {
+    const std::uint32_t cell = cell_of(trail_[i]);
+    target_value_[cell] = value_[cell];
+  }
+}
+
+// Resolves the conflict's reasons backwards along the trail until one cell of the conflict's level
+// is left (the first unique implication point); learned_ then holds the clause, its asserting
+// literal first, and the cells of its other literals are seen_. Gives its size.
+std::uint32_t Solver::walk_to_first_uip(const Conflict& conflict) {
+  Analysis analysis;
+  if (!conflict.clause.is_none()) {
+    take_reason(Reason::clause(conflict.clause), kNone, analysis);
+  } else {
+    take_reason(Reason::line(conflict.line, search_.trail_size), kNone, analysis);
+  }
+  std::uint32_t index = search_.trail_size;
+  std::uint32_t asserting = 0;
+  for (;;) {
+    do --index;
+    while (!seen_[cell_of(trail_[index])]);
+    asserting = trail_[index];
+    const std::uint32_t cell = cell_of(asserting);
+    seen_[cell] = 0;
+    if (--analysis.at_conflict_level == 0) break;
+    take_reason(reason_[cell], cell, analysis);
+  }
+  learned_[0] = negation_of(asserting);
+  return analysis.size;
+}
+
+// One false literal of a reason: its cell is seen, and bumped; of the conflict's level it is
+// resolved on later, of an earlier level it goes into the clause. Cells of level 0 are known for
+// good and never needed.
+void Solver::take_literal(std::uint32_t false_literal, Analysis& analysis) {
+  const std::uint32_t cell = cell_of(false_literal);
+  if (seen_[cell] || level_[cell] == 0) return;
+  seen_[cell] = 1;
+  heap_.bump(cell);
+  if (level_[cell] == search_.decision_level) {
+    ++analysis.at_conflict_level;
+  } else {
+    learned_[analysis.size++] = false_literal;
+  }
+}
+
+// The other literals of `cell`'s reason (with cell == kNone, of the conflict): a clause's own, or
+// the line's explanation.
+void Solver::take_reason(Reason reason, std::uint32_t cell, Analysis& analysis) {
+  if (reason.is_line()) {
+    const std::size_t count = explain_line(reason.line(), reason.trail_limit(), cell);
+    for (std::size_t i = 0; i < count; ++i) take_literal(reason_literals_[i], analysis);
+    return;
+  }
+  const ClauseView clause = clauses_.clause(reason.clause_ref());
+  clause.mark_used();
+  for (std::uint32_t i = 0; i < clause.size(); ++i) {
+    const std::uint32_t literal = clause.literal(i);
+    if (cell_of(literal) != cell) take_literal(literal, analysis);
+  }
+}
+
+// The known cells of `line` that were on the trail before `trail_limit`, as false literals in
+// reason_literals_, cut down to a set that still forces `cell` (or, with cell == kNone, still
+// leaves no placement). Cells settled at level 0 are always known, so they are never listed.
+std::size_t Solver::explain_line(std::uint32_t line, std::uint32_t trail_limit,
+                                 std::uint32_t cell) {
+  const std::uint32_t length = line_length(line);
+  const LineCells known = line_known(line);
+  const std::uint32_t first = line_cell(line, 0);
+  const std::uint32_t stride = line < kMaxRows ? 1 : puzzle_.columns;
+  // Line indices, latest on the trail first, each with its trail position above it.
+  constexpr std::uint32_t kIndexBits = 8;
+  constexpr std::uint32_t kIndexMask = (std::uint32_t{1} << kIndexBits) - 1;
+  static_assert(kMaxLineLength <= kIndexMask + 1);
+  static_assert(kMaxCells <= std::uint32_t{1} << (32 - kIndexBits));
+  // The cells settled by one solving of a line share its known cells, and a conflict's analysis
+  // often explains several of them in a row: the list is gathered once for them, as the trail
+  // stays as it is until the analysis ends.
+  LineCandidates& gathered = line_candidates_;
+  if (gathered.conflict != search_.conflicts || gathered.line != line ||
+      gathered.trail_limit != trail_limit) {
+    gathered.conflict = search_.conflicts;
+    gathered.line = line;
+    gathered.trail_limit = trail_limit;
+    gathered.given = LineCells{};
+    TrailPositions on_trail(trail_limit);
+    for (std::uint64_t bits = known.filled | known.empty; bits != 0; bits &= bits - 1) {
+      const auto i = static_cast<std::uint32_t>(std::countr_zero(bits));
+      const std::uint32_t at = first + i * stride;
+      const std::uint32_t position = trail_position_[at];
+      if (position >= trail_limit) continue;
+      (known.filled & (bits & -bits) ? gathered.given.filled : gathered.given.empty) |=
+          bits & -bits;
+      if (level_[at] == 0) continue;
+      on_trail.add(position);
+    }
+    std::size_t count = 0;
+    on_trail.each_latest_first([&](std::uint32_t position) {
+      const std::uint32_t at = cell_of(trail_[position]);
+      const std::uint32_t index = line < kMaxRows ? cell_column_[at] : cell_row_[at];
+      gathered.entries[count++] = position << kIndexBits | index;
+    });
+    gathered.count = count;
+    // bits_before[k]: the cells of candidates [0, k).
+    gathered.bits_before[0] = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+      gathered.bits_before[k + 1] =
+          gathered.bits_before[k] | std::uint64_t{1} << (gathered.entries[k] & kIndexMask);
+    }
+  }
+  const std::array<std::uint32_t, kMaxLineLength>& candidates = gathered.entries;
+  const std::array<std::uint64_t, kMaxLineLength + 1>& bits_before = gathered.bits_before;
+  const std::size_t candidate_count = gathered.count;
+  LineCells given = gathered.given;
+  const std::uint32_t target_index = cell == kNone ? 0 : (cell - first) / stride;
+  // The cell is forced when the line cannot take it the other way. Greedily leave out each known
+  // cell, latest first, while the rest still leaves no placement.
+  if (cell != kNone) {
+    const std::uint64_t target_bit = std::uint64_t{1} << target_index;
+    (value_[cell] == kFilled ? given.empty : given.filled) |= target_bit;
+  }
+  // Leaving out the next t candidates together still leaves no placement exactly when the cut
+  // leaves out each of them in turn, as fewer known cells never fit fewer placements. So the next
+  // candidate that the cut keeps is found by doubling t and then halving the gap, in fewer line
+  // checks than one per candidate. A work unit is still counted for each candidate.
+  search_.work += candidate_count;
+  const auto fits_without = [&](std::size_t from, std::size_t to) {
+    const std::uint64_t left_out = bits_before[to] & ~bits_before[from];
+    return line_fits(line_blocks(line), length,
+                     LineCells{given.filled & ~left_out, given.empty & ~left_out});
+  };
+  std::size_t count = 0;
+  for (std::size_t next = 0; next < candidate_count;) {
+    const std::size_t left = candidate_count - next;
+    std::size_t fails = 0;  // leaving out this many of the next still leaves no placement
+    std::size_t fits = 1;   // and this many leaves one, once a check has shown it
+    for (;; fits = std::min(2 * fits, left)) {
+      if (fits_without(next, next + fits)) break;
+      fails = fits;
+      if (fits == left) break;
+    }
+    if (fails == left) break;  // the rest all go
+    while (fits - fails > 1) {
+      const std::size_t middle = (fails + fits) / 2;
+      (fits_without(next, next + middle) ? fits : fails) = middle;
+    }
+    const std::uint64_t left_out = bits_before[next + fails] & ~bits_before[next];
+    given.filled &= ~left_out;
+    given.empty &= ~left_out;
+    const std::uint32_t kept = candidates[next + fails] & kIndexMask;
+    reason_literals_[count++] = false_literal_of(first + kept * stride);
+    next += fits;
+  }
+  return count;
+}
+
+// Leaves out of learned_[1 .. size) each literal that the earlier ones (as the clause first stood)
+// force, through its reason or a line. Each leans only on literals before it on the trail, so
+// those left out never lean on each other in a circle, and the rest force them all. Clears seen_
+// for the clause's cells; gives the new size.
+std::uint32_t Solver::minimize(std::uint32_t size) {
+  // Into trail order. Each literal is false, the negation of its cell's entry on the trail.
+  TrailPositions on_trail(search_.trail_size);
+  for (std::uint32_t i = 1; i < size; ++i) on_trail.add(trail_position_[cell_of(learned_[i])]);
+  std::uint32_t sorted = 1;
+  on_trail.each_earliest_first(
+      [&](std::uint32_t position) { learned_[sorted++] = negation_of(trail_[position]); });
+  assert(sorted == size);
+  // A mark on a literal left out (literals stay below it).
+  constexpr std::uint32_t kLeftOut = 1u << 31;
+  static_assert(kMaxLiterals <= kLeftOut);
+  for (std::uint32_t i = 1; i < size; ++i) {
+    const std::uint32_t cell = cell_of(learned_[i]);
+    // A literal is left out through the earlier ones alone, so that none leans on a later one.
+    assert(i == 1 || trail_position_[cell_of(learned_[i - 1] & ~kLeftOut)] < trail_position_[cell]);
+    if (forced_by_earlier(cell)) learned_[i] |= kLeftOut;
+    in_clause_.add(cell_row_[cell], cell_column_[cell]);
+  }
+  std::uint32_t kept = 1;
+  for (std::uint32_t i = 1; i < size; ++i) {
+    const std::uint32_t cell = cell_of(learned_[i] & ~kLeftOut);
+    seen_[cell] = 0;
+    in_clause_.remove(cell_row_[cell], cell_column_[cell]);
+    if ((learned_[i] & kLeftOut) == 0) learned_[kept++] = learned_[i];
+  }
+  return kept;
+}
+
+// Whether the clause literals earlier on the trail than `cell` (in in_clause_; their cells are
+// seen_) force `cell`'s value, with the cells of level 0: through its reason clause, or through its
+// row or its column, whichever line settled it.
+bool Solver::forced_by_earlier(std::uint32_t cell) {
+  const Reason reason = reason_[cell];
+  if (reason.is_clause()) {
+    const ClauseView clause = clauses_.clause(reason.clause_ref());
+    bool forced = true;
+    for (std::uint32_t i = 0; forced && i < clause.size(); ++i) {
+      const std::uint32_t other = cell_of(clause.literal(i));
+      forced = other == cell || seen_[other] || level_[other] == 0;
+    }
+    if (forced) return true;
+  }
+  const std::uint32_t row = cell_row_[cell];
+  const std::uint32_t column = cell_column_[cell];
+  const bool filled = value_[cell] == kFilled;
+  for (const std::uint32_t line : {row, static_cast<std::uint32_t>(kMaxRows + column)}) {
+    const bool is_row = line < kMaxRows;
+    const std::uint64_t bit = std::uint64_t{1} << (is_row ? column : row);
+    const std::uint64_t given = is_row ? in_clause_.by_row[row] | fixed_.by_row[row]
+                                       : in_clause_.by_column[column] | fixed_.by_column[column];
+    if (given == 0) continue;
+    const LineCells known = line_known(line);
+    // The cell itself the other way round: the line must not fit.
+    LineCells tried{known.filled & given, known.empty & given};
+    (filled ? tried.empty : tried.filled) |= bit;
+    // The given cells were all known when the cell was set, and are known now.
+    if ((line_left_open_[cell] & (is_row ? kRowLeftOpen : kColumnLeftOpen)) != 0) {
+      assert(line_fits(line_blocks(line), line_length(line), tried));
+      continue;
+    }
+    if (!line_fits(line_blocks(line), line_length(line), tried)) return true;
+  }
+  return false;
+}
+
+// Moves the literal of the highest level after the asserting one into learned_[1], where the
+// clause is watched after the backjump to that level, which `back_level` gets (0 for a unit
+// clause). Gives the clause's LBD: how many levels its literals are of.
+std::uint32_t Solver::order_for_backjump(std::uint32_t size, std::uint32_t& back_level) {
+  ++search_.level_stamp;
+  std::uint32_t lbd = 1;
+  for (std::uint32_t i = 1; i < size; ++i) {
+    const std::uint32_t cell = cell_of(learned_[i]);
+    if (level_[cell] > back_level) {
+      back_level = level_[cell];
+      std::swap(learned_[1], learned_[i]);
+    }
+    if (level_stamp_[level_[cell]] != search_.level_stamp) {
+      level_stamp_[level_[cell]] = search_.level_stamp;
+      ++lbd;
+    }
+  }
+  return lbd;
+}
+
+}  // namespace kv::solve

@@ -1,0 +1,234 @@
+// The search's course: starting over, the steps of a search, guesses, backjumps and restarts,
+// solutions and the demands that follow them.
+#include <algorithm>
+#include <cassert>
+
+#include "solve/solver.h"
+
+namespace kv::solve {
+namespace {
+
+// How much search_for_other() raises the activity of each cell it asks about, in bumps.
+constexpr std::uint32_t kOtherCellBumps = 10;
+
+// The Luby sequence 1 1 2 1 1 2 4 1 1 2 ... at `index` from 0.
+std::uint64_t luby(std::uint32_t index) {
+  std::uint64_t size = 1;
+  std::uint32_t power = 0;
+  while (size < index + 1) {
+    size = 2 * size + 1;
+    ++power;
+  }
+  while (size - 1 != index) {
+    size = (size - 1) / 2;
+    --power;
+    index %= static_cast<std::uint32_t>(size);
+  }
+  return std::uint64_t{1} << power;
+}
+
+}  // namespace
+
+void Solver::start(const Puzzle& puzzle, const SearchLimits& limits) {
+  assert(limits_are_valid(limits));
+  puzzle_ = puzzle;
+  proof_.start(puzzle);
+  cells_ = std::uint32_t{puzzle.columns} * puzzle.rows;
+  limits_ = limits;
+  bounds_.high_water = limits.arena_words / 2;
+  bounds_.glue_words = limits.arena_words / 4;
+  bounds_.glue_levels = limits.glue_levels;
+  search_ = Search{};
+  line_candidates_ = LineCandidates{};
+  search_.conflicts_to_restart = std::uint64_t{limits.restart_unit} * luby(0);
+  search_.reduce_limit = limits.first_reduce_limit;
+  lines_ = LineQueue<kMaxLines>{};
+  filled_ = empty_ = fixed_ = in_clause_ = CellBits{};
+  clauses_.start(2 * cells_, limits.arena_words);
+  level_stamp_.fill(0);
+  solved_lines_.start();
+  level_start_[0] = 0;
+
+  for (std::uint32_t r = 0; r < puzzle.rows; ++r) {
+    block_count_[r] = blocks_of(puzzle.row_clues[r], blocks_[r]);
+  }
+  for (std::uint32_t c = 0; c < puzzle.columns; ++c) {
+    block_count_[kMaxRows + c] = blocks_of(puzzle.column_clues[c], blocks_[kMaxRows + c]);
+  }
+  for (std::uint32_t cell = 0; cell < cells_; ++cell) {
+    cell_row_[cell] = static_cast<std::uint8_t>(cell / puzzle.columns);
+    cell_column_[cell] = static_cast<std::uint8_t>(cell % puzzle.columns);
+    value_[cell] = 0;
+    literal_false_[literal_of(cell, true)] = literal_false_[literal_of(cell, false)] = 0;
+    saved_value_[cell] = kEmpty;
+    target_value_[cell] = 0;
+    seen_[cell] = 0;
+  }
+  heap_.reset(cells_);
+
+  if (!check_clues(puzzle).passed()) return finish(Verdict::kNoSolution);
+  for (std::uint32_t r = 0; r < puzzle.rows; ++r) lines_.push(r);
+  for (std::uint32_t c = 0; c < puzzle.columns; ++c) lines_.push(kMaxRows + c);
+  search_.phase = Phase::kLineByLine;
+}
+
+SearchState Solver::run(std::uint64_t work) {
+  const std::uint64_t until = search_.work + std::max<std::uint64_t>(work, 1);
+  while (search_.phase != Phase::kDone && search_.work < until) step();
+  return search_.phase == Phase::kDone ? SearchState::kDone : SearchState::kSearching;
+}
+
+void Solver::search_for_other(const Grid& cells) {
+  backjump(0);
+  search_.solution_count = 1;
+  search_.target_size = 0;
+  std::uint32_t count = 0;
+  bool met = false;
+  for (std::uint32_t cell = 0; cell < cells_; ++cell) {
+    target_value_[cell] = 0;
+    if (!cells.filled(cell_row_[cell], cell_column_[cell])) continue;
+    const bool filled = solutions_[0].filled(cell_row_[cell], cell_column_[cell]);
+    // The search decides on these cells early and tries the other value first, so that each
+    // solution found differs in as many of them as it can: on a random 40 x 44 puzzle whose cells
+    // are all open this takes half the time, against the other value first alone.
+    saved_value_[cell] = filled ? kEmpty : kFilled;
+    for (std::uint32_t i = 0; i < kOtherCellBumps; ++i) heap_.bump(cell);
+    const std::uint32_t differs = literal_of(cell, !filled);
+    met |= literal_is_true(differs);
+    if (!literal_is_false(differs)) learned_[count++] = differs;
+  }
+  search_.phase = Phase::kSearch;
+  proof_.demanded(std::span(learned_).first(count));
+  if (met) return;
+  if (count == 0) return finish(Verdict::kOneSolutionNeedsGuesses);
+  if (count == 1) return assign(learned_[0], Reason::guess(), kNone);
+  store_clause(std::span(learned_).first(count), kKeepFlag);
+}
+
+void Solver::finish(Verdict verdict) {
+  search_.verdict = verdict;
+  search_.phase = Phase::kDone;
+  proof_.verdict(verdict, solutions());
+}
+
+void Solver::step() {
+  ++search_.work;
+  const Conflict conflict = propagate();
+  if (search_.phase == Phase::kLineByLine) {
+    // Nothing but the lines, each on its own, from the empty grid: what a person can do.
+    if (conflict.found()) return finish(Verdict::kNoSolution);
+    if (search_.trail_size == cells_) {
+      record_solution();
+      return finish(Verdict::kOneSolutionLineByLine);
+    }
+    search_.phase = Phase::kSearch;
+    return;
+  }
+  if (conflict.found()) {
+    ++search_.conflicts;
+    if (search_.decision_level == 0) {
+      return finish(search_.solution_count == 0 ? Verdict::kNoSolution
+                                                : Verdict::kOneSolutionNeedsGuesses);
+    }
+    analyze(conflict);
+    // Learned clauses are dropped at level 0, where no clause is a reason that is looked at: the
+    // search goes back there for that too (keeping its place in the restart sequence), however
+    // long the restart sequence would wait.
+    --search_.conflicts_to_restart;
+    if (search_.conflicts_to_restart == 0 ||
+        search_.statistics.learned_clauses >= search_.reduce_limit ||
+        clauses_.words_used() > bounds_.high_water) {
+      restart();
+    }
+    return;
+  }
+  if (search_.trail_size < cells_) return decide();
+
+  record_solution();
+  if (search_.solution_count == 2) return finish(Verdict::kMoreThanOneSolution);
+  // Every other solution differs from this one in some guess: propagation is sound, so the
+  // guesses alone lead to this solution.
+  std::uint32_t count = 0;
+  for (std::uint32_t level = search_.decision_level; level >= 1; --level) {
+    learned_[count++] = negation_of(trail_[level_start_[level]]);
+  }
+  if (count == 0) return finish(Verdict::kOneSolutionNeedsGuesses);
+  backjump(search_.decision_level - 1);
+  learn(std::span(learned_).first(count), kKeepFlag);
+}
+
+void Solver::record_solution() {
+  Grid& grid = solutions_[search_.solution_count++];
+  grid = Grid{};
+  for (std::uint32_t r = 0; r < puzzle_.rows; ++r) grid.rows[r] = filled_.by_row[r];
+  proof_.solution(grid);
+  assert(grid_satisfies(puzzle_, grid));
+  assert(search_.solution_count < 2 || solutions_[0] != solutions_[1]);
+}
+
+void Solver::decide() {
+  std::uint32_t cell = heap_.pop();
+  while (value_[cell] != 0) cell = heap_.pop();
+  ++search_.guesses;
+  level_start_[++search_.decision_level] = static_cast<std::uint16_t>(search_.trail_size);
+  const std::uint8_t phase = target_value_[cell] != 0 ? target_value_[cell] : saved_value_[cell];
+  assign(literal_of(cell, phase == kFilled), Reason::guess(), kNone);
+}
+
+void Solver::backjump(std::uint32_t level) {
+  if (search_.decision_level <= level) return;
+  const std::uint32_t keep = level_start_[level + 1];
+  for (std::uint32_t i = search_.trail_size; i-- > keep;) {
+    const std::uint32_t cell = cell_of(trail_[i]);
+    filled_.remove(cell_row_[cell], cell_column_[cell]);
+    empty_.remove(cell_row_[cell], cell_column_[cell]);
+    saved_value_[cell] = value_[cell];
+    value_[cell] = 0;
+    literal_false_[negation_of(trail_[i])] = 0;
+    if (!heap_.contains(cell)) heap_.insert(cell);
+  }
+  search_.trail_size = keep;
+  search_.clauses_propagated = std::min(search_.clauses_propagated, keep);
+  search_.decision_level = level;
+  // Every line was at rest when the level above was entered.
+  lines_.clear();
+}
+
+void Solver::restart() {
+  backjump(0);
+  if (search_.conflicts_to_restart == 0) {
+    search_.target_size = 0;
+    ++search_.statistics.restarts;
+    search_.conflicts_to_restart =
+        std::uint64_t{limits_.restart_unit} * luby(search_.statistics.restarts);
+  }
+  // Below the mark the next learned clauses have room; emptying the arena keeps the glue share and
+  // the blocking clauses (a solution's and the demands), which fit below it (limits_are_valid()
+  // and limits_hold_every_demand(), solver.h).
+  const bool arena_high = clauses_.words_used() > bounds_.high_water;
+  // Without a reduction, which lists the watches anew, they are packed: close together, and the
+  // pool far from full.
+  if (!arena_high && search_.statistics.learned_clauses < search_.reduce_limit)
+    return clauses_.pack_watches();
+  if (!arena_high) {
+    ++search_.statistics.reductions;
+    reduce_clauses(false);
+    search_.reduce_limit += limits_.reduce_limit_step;
+    return;
+  }
+  // The arena filled before the count of clauses reached the limit: clauses of this search's
+  // length fill it at this count, so the limit comes down to it and ordinary reductions keep
+  // ahead of the arena from now on, rather than the limit growing until only emptying it helps.
+  search_.reduce_limit = std::min(search_.reduce_limit, search_.statistics.learned_clauses);
+  ++search_.statistics.forced_reductions;
+  reduce_clauses(false);
+  if (clauses_.words_used() > bounds_.high_water) {
+    ++search_.statistics.arena_emptied;
+    reduce_clauses(true);
+  }
+  // However many clauses were kept, a step of new ones before the next reduction.
+  search_.reduce_limit = std::max(search_.reduce_limit,
+                                  search_.statistics.learned_clauses + limits_.reduce_limit_step);
+}
+
+}  // namespace kv::solve
