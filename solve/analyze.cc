@@ -69,7 +69,7 @@ void Solver::update_target_phase() {
   if (search_.trail_size <= search_.target_size) return;
   search_.target_size = search_.trail_size;
   for (std::uint32_t i = 0; i < search_.trail_size; ++i) {
-    const std::uint32_t cell = cell_of(trail_[i]);
+    const Cell cell = cell_of(trail_literal(i));
     target_value_[cell] = value_[cell];
   }
 }
@@ -80,17 +80,17 @@ void Solver::update_target_phase() {
 std::uint32_t Solver::walk_to_first_uip(const Conflict& conflict) {
   Analysis analysis;
   if (!conflict.clause.is_none()) {
-    take_reason(Reason::clause(conflict.clause), kNone, analysis);
+    take_reason(Reason::clause(conflict.clause), Cell(), analysis);
   } else {
-    take_reason(Reason::line(conflict.line, search_.trail_size), kNone, analysis);
+    take_reason(Reason::line(conflict.line, search_.trail_size), Cell(), analysis);
   }
   std::uint32_t index = search_.trail_size;
-  std::uint32_t asserting = 0;
+  Literal asserting;
   for (;;) {
     do --index;
-    while (!seen_[cell_of(trail_[index])]);
-    asserting = trail_[index];
-    const std::uint32_t cell = cell_of(asserting);
+    while (!seen_[cell_of(trail_literal(index))]);
+    asserting = trail_literal(index);
+    const Cell cell = cell_of(asserting);
     seen_[cell] = 0;
     if (--analysis.at_conflict_level == 0) break;
     take_reason(reason_[cell], cell, analysis);
@@ -102,11 +102,11 @@ std::uint32_t Solver::walk_to_first_uip(const Conflict& conflict) {
 // One false literal of a reason: its cell is seen, and bumped; of the conflict's level it is
 // resolved on later, of an earlier level it goes into the clause. Cells of level 0 are known for
 // good and never needed.
-void Solver::take_literal(std::uint32_t false_literal, Analysis& analysis) {
-  const std::uint32_t cell = cell_of(false_literal);
+void Solver::take_literal(Literal false_literal, Analysis& analysis) {
+  const Cell cell = cell_of(false_literal);
   if (seen_[cell] || level_[cell] == 0) return;
-  seen_[cell] = 1;
-  heap_.bump(cell);
+  seen_[cell] = kSeen;
+  heap_.bump(cell.index());
   if (level_[cell] == search_.decision_level) {
     ++analysis.at_conflict_level;
   } else {
@@ -114,9 +114,9 @@ void Solver::take_literal(std::uint32_t false_literal, Analysis& analysis) {
   }
 }
 
-// The other literals of `cell`'s reason (with cell == kNone, of the conflict): a clause's own, or
+// The other literals of `cell`'s reason (with no cell, of the conflict): a clause's own, or
 // the line's explanation.
-void Solver::take_reason(Reason reason, std::uint32_t cell, Analysis& analysis) {
+void Solver::take_reason(Reason reason, Cell cell, Analysis& analysis) {
   if (reason.is_line()) {
     const std::size_t count = explain_line(reason.line(), reason.trail_limit(), cell);
     for (std::size_t i = 0; i < count; ++i) take_literal(reason_literals_[i], analysis);
@@ -125,19 +125,18 @@ void Solver::take_reason(Reason reason, std::uint32_t cell, Analysis& analysis) 
   const ClauseView clause = clauses_.clause(reason.clause_ref());
   clause.mark_used();
   for (std::uint32_t i = 0; i < clause.size(); ++i) {
-    const std::uint32_t literal = clause.literal(i);
+    const Literal literal = clause.literal(i);
     if (cell_of(literal) != cell) take_literal(literal, analysis);
   }
 }
 
 // The known cells of `line` that were on the trail before `trail_limit`, as false literals in
-// reason_literals_, cut down to a set that still forces `cell` (or, with cell == kNone, still
+// reason_literals_, cut down to a set that still forces `cell` (or, with no cell, still
 // leaves no placement). Cells settled at level 0 are always known, so they are never listed.
-std::size_t Solver::explain_line(std::uint32_t line, std::uint32_t trail_limit,
-                                 std::uint32_t cell) {
+std::size_t Solver::explain_line(std::uint32_t line, std::uint32_t trail_limit, Cell cell) {
   const std::uint32_t length = line_length(line);
   const LineCells known = line_known(line);
-  const std::uint32_t first = line_cell(line, 0);
+  const std::uint32_t first = line_cell(line, 0).index();
   const std::uint32_t stride = line < kMaxRows ? 1 : puzzle_.columns;
   // Line indices, latest on the trail first, each with its trail position above it.
   constexpr std::uint32_t kIndexBits = 8;
@@ -157,7 +156,7 @@ std::size_t Solver::explain_line(std::uint32_t line, std::uint32_t trail_limit,
     TrailPositions on_trail(trail_limit);
     for (std::uint64_t bits = known.filled | known.empty; bits != 0; bits &= bits - 1) {
       const auto i = static_cast<std::uint32_t>(std::countr_zero(bits));
-      const std::uint32_t at = first + i * stride;
+      const Cell at(first + i * stride);
       const std::uint32_t position = trail_position_[at];
       if (position >= trail_limit) continue;
       (known.filled & (bits & -bits) ? gathered.given.filled : gathered.given.empty) |=
@@ -167,7 +166,7 @@ std::size_t Solver::explain_line(std::uint32_t line, std::uint32_t trail_limit,
     }
     std::size_t count = 0;
     on_trail.each_latest_first([&](std::uint32_t position) {
-      const std::uint32_t at = cell_of(trail_[position]);
+      const Cell at = cell_of(trail_literal(position));
       const std::uint32_t index = line < kMaxRows ? cell_column_[at] : cell_row_[at];
       gathered.entries[count++] = position << kIndexBits | index;
     });
@@ -183,10 +182,10 @@ std::size_t Solver::explain_line(std::uint32_t line, std::uint32_t trail_limit,
   const std::array<std::uint64_t, kMaxLineLength + 1>& bits_before = gathered.bits_before;
   const std::size_t candidate_count = gathered.count;
   LineCells given = gathered.given;
-  const std::uint32_t target_index = cell == kNone ? 0 : (cell - first) / stride;
+  const std::uint32_t target_index = cell.is_none() ? 0 : (cell.index() - first) / stride;
   // The cell is forced when the line cannot take it the other way. Greedily leave out each known
   // cell, latest first, while the rest still leaves no placement.
-  if (cell != kNone) {
+  if (!cell.is_none()) {
     const std::uint64_t target_bit = std::uint64_t{1} << target_index;
     (value_[cell] == kFilled ? given.empty : given.filled) |= target_bit;
   }
@@ -219,7 +218,7 @@ std::size_t Solver::explain_line(std::uint32_t line, std::uint32_t trail_limit,
     given.filled &= ~left_out;
     given.empty &= ~left_out;
     const std::uint32_t kept = candidates[next + fails] & kIndexMask;
-    reason_literals_[count++] = false_literal_of(first + kept * stride);
+    reason_literals_[count++] = false_literal_of(Cell(first + kept * stride));
     next += fits;
   }
   return count;
@@ -235,24 +234,23 @@ std::uint32_t Solver::minimize(std::uint32_t size) {
   for (std::uint32_t i = 1; i < size; ++i) on_trail.add(trail_position_[cell_of(learned_[i])]);
   std::uint32_t sorted = 1;
   on_trail.each_earliest_first(
-      [&](std::uint32_t position) { learned_[sorted++] = negation_of(trail_[position]); });
+      [&](std::uint32_t position) { learned_[sorted++] = negation_of(trail_literal(position)); });
   assert(sorted == size);
-  // A mark on a literal left out (literals stay below it).
-  constexpr std::uint32_t kLeftOut = 1u << 31;
-  static_assert(kMaxLiterals <= kLeftOut);
   for (std::uint32_t i = 1; i < size; ++i) {
-    const std::uint32_t cell = cell_of(learned_[i]);
+    const Cell cell = cell_of(learned_[i]);
     // A literal is left out through the earlier ones alone, so that none leans on a later one.
-    assert(i == 1 || trail_position_[cell_of(learned_[i - 1] & ~kLeftOut)] < trail_position_[cell]);
-    if (forced_by_earlier(cell)) learned_[i] |= kLeftOut;
+    assert(i == 1 || trail_position_[cell_of(learned_[i - 1])] < trail_position_[cell]);
+    // Still seen, for the literals after it.
+    if (forced_by_earlier(cell)) seen_[cell] = kSeenLeftOut;
     in_clause_.add(cell_row_[cell], cell_column_[cell]);
   }
   std::uint32_t kept = 1;
   for (std::uint32_t i = 1; i < size; ++i) {
-    const std::uint32_t cell = cell_of(learned_[i] & ~kLeftOut);
+    const Cell cell = cell_of(learned_[i]);
+    const bool left_out = seen_[cell] == kSeenLeftOut;
     seen_[cell] = 0;
     in_clause_.remove(cell_row_[cell], cell_column_[cell]);
-    if ((learned_[i] & kLeftOut) == 0) learned_[kept++] = learned_[i];
+    if (!left_out) learned_[kept++] = learned_[i];
   }
   return kept;
 }
@@ -260,13 +258,13 @@ std::uint32_t Solver::minimize(std::uint32_t size) {
 // Whether the clause literals earlier on the trail than `cell` (in in_clause_; their cells are
 // seen_) force `cell`'s value, with the cells of level 0: through its reason clause, or through its
 // row or its column, whichever line settled it.
-bool Solver::forced_by_earlier(std::uint32_t cell) {
+bool Solver::forced_by_earlier(Cell cell) {
   const Reason reason = reason_[cell];
   if (reason.is_clause()) {
     const ClauseView clause = clauses_.clause(reason.clause_ref());
     bool forced = true;
     for (std::uint32_t i = 0; forced && i < clause.size(); ++i) {
-      const std::uint32_t other = cell_of(clause.literal(i));
+      const Cell other = cell_of(clause.literal(i));
       forced = other == cell || seen_[other] || level_[other] == 0;
     }
     if (forced) return true;
@@ -301,7 +299,7 @@ std::uint32_t Solver::order_for_backjump(std::uint32_t size, std::uint32_t& back
   ++search_.level_stamp;
   std::uint32_t lbd = 1;
   for (std::uint32_t i = 1; i < size; ++i) {
-    const std::uint32_t cell = cell_of(learned_[i]);
+    const Cell cell = cell_of(learned_[i]);
     if (level_[cell] > back_level) {
       back_level = level_[cell];
       std::swap(learned_[1], learned_[i]);

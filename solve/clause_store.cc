@@ -9,11 +9,11 @@ void ClauseStore::pack_watches() {
     by_start[literal] = static_cast<std::uint16_t>(literal);
   }
   std::sort(by_start.begin(), by_start.begin() + literals_, [&](std::uint16_t a, std::uint16_t b) {
-    return watches_[a].start < watches_[b].start;
+    return watches_.entries[a].start < watches_.entries[b].start;
   });
   std::uint32_t used = 0;
   for (std::uint32_t i = 0; i < literals_; ++i) {
-    WatchList& list = watches_[by_start[i]];
+    WatchList& list = watches_.entries[by_start[i]];
     std::copy_n(&watch_pool_[list.start], list.size, &watch_pool_[used]);
     list.start = used;
     list.room = list.size;
@@ -25,7 +25,7 @@ void ClauseStore::pack_watches() {
 // Lists the watches anew, each literal's clauses in the order they lie in the arena (the newest
 // last), each list with no spare room.
 void ClauseStore::relink_watches() {
-  watches_.fill(WatchList{});
+  watches_.entries.fill(WatchList{});
   for (std::uint32_t offset = 0; offset < words_used_;) {
     const ClauseView clause(&arena_[offset]);
     ++watches_[clause.literal(0)].room;
@@ -33,7 +33,7 @@ void ClauseStore::relink_watches() {
     offset += clause.words();
   }
   std::uint32_t used = 0;
-  for (WatchList& list : watches_) {
+  for (WatchList& list : watches_.entries) {
     list.start = used;
     used += list.room;
   }

@@ -37,8 +37,9 @@ class BasicClauseView {
 
   std::uint32_t size() const { return words_[kSizeWord]; }
   std::uint32_t words() const { return kLiteralsWord + size(); }  // all of it, in the arena
+  // The literals as the arena keeps them, their index each.
   Word* literals() const { return words_ + kLiteralsWord; }
-  std::uint32_t literal(std::uint32_t i) const { return words_[kLiteralsWord + i]; }
+  Literal literal(std::uint32_t i) const { return Literal(words_[kLiteralsWord + i]); }
 
   void set_header(std::uint32_t size, std::uint32_t flags) const {
     words_[kSizeWord] = size;
@@ -93,7 +94,7 @@ class ClauseStore {
     words_used_ = 0;
     watches_used_ = 0;
     // Only the literals of this puzzle's cells are ever watched.
-    std::fill_n(watches_.begin(), literals, WatchList{});
+    std::fill_n(watches_.entries.begin(), literals, WatchList{});
   }
 
   std::uint32_t words_used() const { return words_used_; }
@@ -104,12 +105,13 @@ class ClauseStore {
   void prefetch(ClauseRef clause) const { __builtin_prefetch(&arena_[clause.offset()]); }
 
   // Adds a clause of at least two literals, watched by its first two.
-  ClauseRef add(std::span<const std::uint32_t> literals, std::uint32_t flags) {
+  ClauseRef add(std::span<const Literal> literals, std::uint32_t flags) {
     const std::uint32_t offset = words_used_;
     assert(offset + kLiteralsWord + literals.size() <= arena_words_);
     const ClauseView clause(&arena_[offset]);
     clause.set_header(static_cast<std::uint32_t>(literals.size()), flags);
-    std::copy(literals.begin(), literals.end(), clause.literals());
+    std::transform(literals.begin(), literals.end(), clause.literals(),
+                   [](Literal literal) { return literal.index(); });
     add_watch(literals[0], ClauseRef(offset));
     add_watch(literals[1], ClauseRef(offset));
     words_used_ += clause.words();
@@ -162,7 +164,7 @@ class ClauseStore {
     relink_watches();
   }
 
-  WatchList& watches(std::uint32_t literal) { return watches_[literal]; }
+  WatchList& watches(Literal literal) { return watches_[literal]; }
   // Entry `index` of `list`: read afresh each time, as adding a watch elsewhere may pack the pool.
   ClauseRef watch(const WatchList& list, std::uint32_t index) const {
     return ClauseRef(watch_pool_[list.start + index]);
@@ -179,7 +181,7 @@ class ClauseStore {
   // Puts `clause` at the end of `literal`'s list of watches, its newest. A full list moves to the
   // pool's end with twice the room (the room at the end is taken in place); a full pool is packed
   // first.
-  void add_watch(std::uint32_t literal, ClauseRef clause) {
+  void add_watch(Literal literal, ClauseRef clause) {
     WatchList& list = watches_[literal];
     if (list.size == list.room) {
       if (list.start + list.room == watches_used_ && watches_used_ < watch_pool_bound_) {
@@ -213,7 +215,7 @@ class ClauseStore {
   std::uint32_t watch_pool_bound_ = 0;  // of the pool of watches, the entries that may be used
   std::uint32_t words_used_ = 0;
   std::uint32_t watches_used_ = 0;  // of the pool of watches, up to the end of its last list
-  std::array<WatchList, kMaxLiterals> watches_;
+  TableOf<Literal, WatchList, kMaxLiterals> watches_;
   std::array<std::uint32_t, kWatchPoolSize> watch_pool_;
   std::array<std::uint32_t, kMaxArenaWords> arena_;
 };

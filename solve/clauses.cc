@@ -25,7 +25,7 @@ std::span<const std::uint32_t> Solver::next_learned_clause(std::uint32_t& cursor
 
 // Adds a clause whose first literal is unassigned and whose others are false, the second at the
 // highest level among them, and sets the first.
-void Solver::learn(std::span<const std::uint32_t> literals, std::uint32_t flags) {
+void Solver::learn(std::span<const Literal> literals, std::uint32_t flags) {
   proof_.learned(literals, (flags & kKeepFlag) != 0);
   if (literals.size() == 1) {
     backjump(0);
@@ -35,7 +35,7 @@ void Solver::learn(std::span<const std::uint32_t> literals, std::uint32_t flags)
   assign(literals[0], Reason::clause(store_clause(literals, flags)), kNone);
 }
 
-ClauseRef Solver::store_clause(std::span<const std::uint32_t> literals, std::uint32_t flags) {
+ClauseRef Solver::store_clause(std::span<const Literal> literals, std::uint32_t flags) {
   if ((flags & kKeepFlag) == 0) ++search_.statistics.learned_clauses;
   return clauses_.add(literals, flags);
 }
@@ -81,7 +81,11 @@ void Solver::reduce_clauses(bool drop_all) {
   clauses_.keep_only([&](const ClauseView& clause) {
     if (!droppable(clause) || drop_at[clause.lbd_bucket()] == 0) return true;
     --drop_at[clause.lbd_bucket()];
-    proof_.dropped(std::span(clause.literals(), clause.size()));
+#if KV_SOLVER_CHECKED
+    // At level 0 no line reason is explained, so its table is free to hold the clause.
+    for (std::uint32_t i = 0; i < clause.size(); ++i) reason_literals_[i] = clause.literal(i);
+    proof_.dropped(std::span(reason_literals_).first(clause.size()));
+#endif
     --search_.statistics.learned_clauses;
     return false;
   });
@@ -103,7 +107,7 @@ ArenaCensus Solver::arena_census() const {
     census.kept_words += clause.words();
     census.kept_hash = (census.kept_hash ^ clause.size()) * 0x100000001B3ull;
     for (std::uint32_t i = 0; i < clause.size(); ++i) {
-      census.kept_hash = (census.kept_hash ^ clause.literal(i)) * 0x100000001B3ull;
+      census.kept_hash = (census.kept_hash ^ clause.literal(i).index()) * 0x100000001B3ull;
     }
   });
   return census;

@@ -100,7 +100,15 @@ void ProofCheck::start(const Puzzle& puzzle) {
   }
 }
 
-void ProofCheck::learned(std::span<const std::uint32_t> literals, bool blocking) {
+// The checker works on the literals' indices alone.
+std::span<const std::uint32_t> ProofCheck::indices_of(std::span<const Literal> literals) {
+  if (literals.size() > given_.size()) fail("a clause longer than the cells", {});
+  for (std::size_t i = 0; i < literals.size(); ++i) given_[i] = literals[i].index();
+  return std::span(given_).first(literals.size());
+}
+
+void ProofCheck::learned(std::span<const Literal> given, bool blocking) {
+  const std::span<const std::uint32_t> literals = indices_of(given);
   for (const std::uint32_t literal : literals) {
     if (cell_of(literal) >= cells_) fail("a literal names no cell", literals);
   }
@@ -128,7 +136,8 @@ void ProofCheck::learned(std::span<const std::uint32_t> literals, bool blocking)
   add_clause(literals, true);
 }
 
-void ProofCheck::demanded(std::span<const std::uint32_t> literals) {
+void ProofCheck::demanded(std::span<const Literal> given) {
+  const std::span<const std::uint32_t> literals = indices_of(given);
   for (const std::uint32_t literal : literals) {
     if (cell_of(literal) >= cells_) fail("a literal names no cell", literals);
   }
@@ -137,8 +146,9 @@ void ProofCheck::demanded(std::span<const std::uint32_t> literals) {
   add_clause(literals, true);
 }
 
-void ProofCheck::dropped(std::span<const std::uint32_t> literals) {
+void ProofCheck::dropped(std::span<const Literal> given) {
   if (refuted_) return;  // clauses are no longer kept once the empty clause follows
+  const std::span<const std::uint32_t> literals = indices_of(given);
   for (std::uint32_t literal : literals) mark_[literal] = 1;
   // A learned clause may have the literals of a kept one: that learned one is the one dropped.
   std::uint32_t clause = bucket_head_[hash_of(literals)];

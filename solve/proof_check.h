@@ -41,14 +41,14 @@ class ProofCheck {
   void start(const Puzzle& puzzle);
   // A clause the search learned; `blocking` for the one that shuts out the solution just found
   // (it follows from nothing: its literals, all assumed false, must lead to that solution).
-  void learned(std::span<const std::uint32_t> literals, bool blocking);
+  void learned(std::span<const Literal> literals, bool blocking);
   // A clause the caller demands once the first two solutions are found (kv_hint's search for
   // one that differs from the first in given cells): taken as given, like the clues, and the
   // solutions count from the first one again.
-  void demanded(std::span<const std::uint32_t> literals);
+  void demanded(std::span<const Literal> literals);
   // A clause the search no longer keeps; never a blocking clause nor a demand, which stay for
   // good.
-  void dropped(std::span<const std::uint32_t> literals);
+  void dropped(std::span<const Literal> literals);
   // A reduction of the arena (`emptied` when it dropped all it may): the clauses kept for good
   // must be as they were, and as many as the checker holds; the learned ones as many as the
   // solver counts (`learned_count`).
@@ -77,6 +77,7 @@ class ProofCheck {
     std::uint64_t empty = 0;
   };
 
+  std::span<const std::uint32_t> indices_of(std::span<const Literal> literals);
   [[noreturn]] void fail(const char* what, std::span<const std::uint32_t> literals) const;
   bool refuted_by_propagation(std::span<const std::uint32_t> false_literals);
   bool propagate();
@@ -138,6 +139,7 @@ class ProofCheck {
   Grid first_solution_{};
   bool blocking_added_ = false;
   std::array<std::uint8_t, kMaxLiterals> mark_{};
+  std::array<std::uint32_t, kMaxCells> given_{};  // the literals of a call, their indices
 };
 
 #else
@@ -145,9 +147,9 @@ class ProofCheck {
 class ProofCheck {
  public:
   void start(const Puzzle&) {}
-  void learned(std::span<const std::uint32_t>, bool) {}
-  void demanded(std::span<const std::uint32_t>) {}
-  void dropped(std::span<const std::uint32_t>) {}
+  void learned(std::span<const Literal>, bool) {}
+  void demanded(std::span<const Literal>) {}
+  void dropped(std::span<const Literal>) {}
   void reduced(const ArenaCensus&, const ArenaCensus&, std::uint32_t, bool) {}
   void solution(const Grid&) {}
   void verdict(Verdict, std::span<const Grid>) {}

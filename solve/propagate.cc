@@ -7,8 +7,8 @@
 
 namespace kv::solve {
 
-void Solver::assign(std::uint32_t literal, Reason reason, std::uint32_t solved_line) {
-  const std::uint32_t cell = cell_of(literal);
+void Solver::assign(Literal literal, Reason reason, std::uint32_t solved_line) {
+  const Cell cell = cell_of(literal);
   const bool filled = says_filled(literal);
   const std::uint32_t row = cell_row_[cell];
   const std::uint32_t column = cell_column_[cell];
@@ -17,7 +17,7 @@ void Solver::assign(std::uint32_t literal, Reason reason, std::uint32_t solved_l
   level_[cell] = static_cast<std::uint16_t>(search_.decision_level);
   trail_position_[cell] = static_cast<std::uint16_t>(search_.trail_size);
   reason_[cell] = reason;
-  trail_[search_.trail_size++] = static_cast<std::uint16_t>(literal);
+  trail_[search_.trail_size++] = static_cast<std::uint16_t>(literal.index());
   (filled ? filled_ : empty_).add(row, column);
   if (search_.decision_level == 0) fixed_.add(row, column);
   // A line that waits for nothing was solved with all its known cells and left this cell open, so
@@ -36,7 +36,7 @@ Solver::Conflict Solver::propagate() {
   Conflict conflict;
   for (;;) {
     while (search_.clauses_propagated < search_.trail_size) {
-      conflict = propagate_clauses(trail_[search_.clauses_propagated++]);
+      conflict = propagate_clauses(trail_literal(search_.clauses_propagated++));
       if (conflict.found()) return conflict;
     }
     if (lines_.empty()) return conflict;
@@ -80,8 +80,8 @@ bool Solver::solve_one_line(std::uint32_t line) {
 
 // Visits the clauses watching the literal made false, newest first: the list's end back to its
 // start. Those that stay are moved up behind the ones not yet visited, in their order.
-Solver::Conflict Solver::propagate_clauses(std::uint32_t true_literal) {
-  const std::uint32_t false_literal = negation_of(true_literal);
+Solver::Conflict Solver::propagate_clauses(Literal true_literal) {
+  const Literal false_literal = negation_of(true_literal);
   ClauseStore::WatchList& list = clauses_.watches(false_literal);
   const std::uint32_t size = list.size;
   std::uint32_t unvisited = size;  // entries [0, unvisited) are yet to be visited
@@ -93,18 +93,19 @@ Solver::Conflict Solver::propagate_clauses(std::uint32_t true_literal) {
     if (unvisited >= 4) clauses_.prefetch(clauses_.watch(list, unvisited - 4));
     const ClauseView clause = clauses_.clause(watcher);
     std::uint32_t* literals = clause.literals();
-    const std::uint32_t watch = literals[0] == false_literal ? 0 : 1;
-    const std::uint32_t other = literals[1 - watch];
+    const std::uint32_t watch = Literal(literals[0]) == false_literal ? 0 : 1;
+    const Literal other(literals[1 - watch]);
     if (literal_is_true(other)) {
       clauses_.set_watch(list, --staying, watcher);
       continue;
     }
     const std::uint32_t clause_size = clause.size();
     std::uint32_t replacement = 2;
-    while (replacement < clause_size && literal_is_false(literals[replacement])) ++replacement;
+    while (replacement < clause_size && literal_is_false(Literal(literals[replacement])))
+      ++replacement;
     if (replacement < clause_size) {
       std::swap(literals[watch], literals[replacement]);
-      clauses_.add_watch(literals[watch], watcher);
+      clauses_.add_watch(Literal(literals[watch]), watcher);
       continue;
     }
     clauses_.set_watch(list, --staying, watcher);

@@ -55,9 +55,10 @@ void Solver::start(const Puzzle& puzzle, const SearchLimits& limits) {
   for (std::uint32_t c = 0; c < puzzle.columns; ++c) {
     block_count_[kMaxRows + c] = blocks_of(puzzle.column_clues[c], blocks_[kMaxRows + c]);
   }
-  for (std::uint32_t cell = 0; cell < cells_; ++cell) {
-    cell_row_[cell] = static_cast<std::uint8_t>(cell / puzzle.columns);
-    cell_column_[cell] = static_cast<std::uint8_t>(cell % puzzle.columns);
+  for (std::uint32_t index = 0; index < cells_; ++index) {
+    const Cell cell(index);
+    cell_row_[cell] = static_cast<std::uint8_t>(index / puzzle.columns);
+    cell_column_[cell] = static_cast<std::uint8_t>(index % puzzle.columns);
     value_[cell] = 0;
     literal_false_[literal_of(cell, true)] = literal_false_[literal_of(cell, false)] = 0;
     saved_value_[cell] = kEmpty;
@@ -84,7 +85,8 @@ void Solver::search_for_other(const Grid& cells) {
   search_.target_size = 0;
   std::uint32_t count = 0;
   bool met = false;
-  for (std::uint32_t cell = 0; cell < cells_; ++cell) {
+  for (std::uint32_t index = 0; index < cells_; ++index) {
+    const Cell cell(index);
     target_value_[cell] = 0;
     if (!cells.filled(cell_row_[cell], cell_column_[cell])) continue;
     const bool filled = solutions_[0].filled(cell_row_[cell], cell_column_[cell]);
@@ -92,8 +94,8 @@ void Solver::search_for_other(const Grid& cells) {
     // solution found differs in as many of them as it can: on a random 40 x 44 puzzle whose cells
     // are all open this takes half the time, against the other value first alone.
     saved_value_[cell] = filled ? kEmpty : kFilled;
-    for (std::uint32_t i = 0; i < kOtherCellBumps; ++i) heap_.bump(cell);
-    const std::uint32_t differs = literal_of(cell, !filled);
+    for (std::uint32_t i = 0; i < kOtherCellBumps; ++i) heap_.bump(index);
+    const Literal differs = literal_of(cell, !filled);
     met |= literal_is_true(differs);
     if (!literal_is_false(differs)) learned_[count++] = differs;
   }
@@ -150,7 +152,7 @@ void Solver::step() {
   // guesses alone lead to this solution.
   std::uint32_t count = 0;
   for (std::uint32_t level = search_.decision_level; level >= 1; --level) {
-    learned_[count++] = negation_of(trail_[level_start_[level]]);
+    learned_[count++] = negation_of(trail_literal(level_start_[level]));
   }
   if (count == 0) return finish(Verdict::kOneSolutionNeedsGuesses);
   backjump(search_.decision_level - 1);
@@ -167,8 +169,8 @@ void Solver::record_solution() {
 }
 
 void Solver::decide() {
-  std::uint32_t cell = heap_.pop();
-  while (value_[cell] != 0) cell = heap_.pop();
+  Cell cell(heap_.pop());
+  while (value_[cell] != 0) cell = Cell(heap_.pop());
   ++search_.guesses;
   level_start_[++search_.decision_level] = static_cast<std::uint16_t>(search_.trail_size);
   const std::uint8_t phase = target_value_[cell] != 0 ? target_value_[cell] : saved_value_[cell];
@@ -179,13 +181,13 @@ void Solver::backjump(std::uint32_t level) {
   if (search_.decision_level <= level) return;
   const std::uint32_t keep = level_start_[level + 1];
   for (std::uint32_t i = search_.trail_size; i-- > keep;) {
-    const std::uint32_t cell = cell_of(trail_[i]);
+    const Cell cell = cell_of(trail_literal(i));
     filled_.remove(cell_row_[cell], cell_column_[cell]);
     empty_.remove(cell_row_[cell], cell_column_[cell]);
     saved_value_[cell] = value_[cell];
     value_[cell] = 0;
-    literal_false_[negation_of(trail_[i])] = 0;
-    if (!heap_.contains(cell)) heap_.insert(cell);
+    literal_false_[negation_of(trail_literal(i))] = 0;
+    if (!heap_.contains(cell.index())) heap_.insert(cell.index());
   }
   search_.trail_size = keep;
   search_.clauses_propagated = std::min(search_.clauses_propagated, keep);

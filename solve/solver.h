@@ -19,7 +19,6 @@
 #include "solve/grid.h"
 #include "solve/line_queue.h"
 #include "solve/line_solver.h"
-#include "solve/literals.h"
 #include "solve/proof_check.h"
 #include "solve/solved_lines.h"
 #include "solve/types.h"
@@ -129,7 +128,7 @@ class Solver {
  private:
   // A search by conflict learning with the line solver as its propagator. The variables are the
   // cells (cell = row * columns + column); literal 2 * cell says "filled", 2 * cell + 1 "empty"
-  // (literals.h). A cell settled by a line remembers the line and how far the trail reached when
+  // (types.h). A cell settled by a line remembers the line and how far the trail reached when
   // the line was solved; the cells of that line known by then are its explanation, worked out (and
   // cut down) only when conflict analysis asks for it. The learned clauses and their watches are a
   // ClauseStore (clause_store.h). The member functions are defined by concern: the search's course
@@ -145,6 +144,13 @@ class Solver {
   static_assert(kMaxRows <= 256 && kMaxColumns <= 256);  // a cell's row and column are one byte
 
   enum class Phase : std::uint8_t { kLineByLine, kSearch, kDone };
+
+  // A cell's value: unknown (0), or as a literal that holds says.
+  static constexpr std::uint8_t kFilled = 1;
+  static constexpr std::uint8_t kEmpty = 2;
+  static constexpr std::uint8_t value_said_by(Literal literal) {
+    return says_filled(literal) ? kFilled : kEmpty;
+  }
 
   struct Conflict {
     ClauseRef clause;            // the clause all of whose literals are false, or
@@ -194,34 +200,35 @@ class Solver {
 
   // propagate.cc
   Conflict propagate();
-  Conflict propagate_clauses(std::uint32_t true_literal);
+  Conflict propagate_clauses(Literal true_literal);
   bool solve_one_line(std::uint32_t line);
-  void assign(std::uint32_t literal, Reason reason, std::uint32_t solved_line);
+  void assign(Literal literal, Reason reason, std::uint32_t solved_line);
 
   // analyze.cc
   void analyze(const Conflict& conflict);
   void update_target_phase();
   std::uint32_t walk_to_first_uip(const Conflict& conflict);
-  void take_literal(std::uint32_t false_literal, Analysis& analysis);
-  void take_reason(Reason reason, std::uint32_t cell, Analysis& analysis);
-  std::size_t explain_line(std::uint32_t line, std::uint32_t trail_limit, std::uint32_t cell);
+  void take_literal(Literal false_literal, Analysis& analysis);
+  void take_reason(Reason reason, Cell cell, Analysis& analysis);
+  std::size_t explain_line(std::uint32_t line, std::uint32_t trail_limit, Cell cell);
   std::uint32_t minimize(std::uint32_t size);
-  bool forced_by_earlier(std::uint32_t cell);
+  bool forced_by_earlier(Cell cell);
   std::uint32_t order_for_backjump(std::uint32_t size, std::uint32_t& back_level);
 
   // clauses.cc
-  void learn(std::span<const std::uint32_t> literals, std::uint32_t flags);
-  ClauseRef store_clause(std::span<const std::uint32_t> literals, std::uint32_t flags);
+  void learn(std::span<const Literal> literals, std::uint32_t flags);
+  ClauseRef store_clause(std::span<const Literal> literals, std::uint32_t flags);
   void reduce_clauses(bool drop_all);
 
   // Below: small ones that propagation and analysis ask all the time.
   LineCells line_known(std::uint32_t line) const;
   std::uint32_t line_length(std::uint32_t line) const;
-  std::uint32_t line_cell(std::uint32_t line, std::uint32_t index) const;
+  Cell line_cell(std::uint32_t line, std::uint32_t index) const;
   std::span<const std::uint8_t> line_blocks(std::uint32_t line) const;
-  bool literal_is_true(std::uint32_t literal) const;
-  bool literal_is_false(std::uint32_t literal) const;
-  std::uint32_t false_literal_of(std::uint32_t cell) const;
+  bool literal_is_true(Literal literal) const;
+  bool literal_is_false(Literal literal) const;
+  Literal false_literal_of(Cell cell) const;
+  Literal trail_literal(std::uint32_t position) const;
 
   Puzzle puzzle_;
   std::uint32_t cells_ = 0;
@@ -232,8 +239,8 @@ class Solver {
 
   std::array<std::array<std::uint8_t, kMaxLineBlocks>, kMaxLines> blocks_{};
   std::array<std::uint8_t, kMaxLines> block_count_{};
-  std::array<std::uint8_t, kMaxCells> cell_row_{};
-  std::array<std::uint8_t, kMaxCells> cell_column_{};
+  TableOf<Cell, std::uint8_t, kMaxCells> cell_row_{};
+  TableOf<Cell, std::uint8_t, kMaxCells> cell_column_{};
 
   // The known cells, the filled and the empty ones. Then the cells known at level 0 (for good),
   // and those of a clause being learned.
@@ -244,23 +251,27 @@ class Solver {
 
   // Per cell: 0 unknown, 1 filled, 2 empty; the value it had last (the saved phase); the value of
   // the target phase (0 none; else as value_).
-  std::array<std::uint8_t, kMaxCells> value_{};
-  std::array<std::uint8_t, kMaxCells> saved_value_{};
-  std::array<std::uint8_t, kMaxCells> target_value_{};
+  TableOf<Cell, std::uint8_t, kMaxCells> value_{};
+  TableOf<Cell, std::uint8_t, kMaxCells> saved_value_{};
+  TableOf<Cell, std::uint8_t, kMaxCells> target_value_{};
   // Per literal: whether it is false, the one question clause propagation asks of every literal
   // it passes over.
-  std::array<std::uint8_t, kMaxLiterals> literal_false_{};
-  std::array<std::uint16_t, kMaxCells> level_{};
-  std::array<std::uint16_t, kMaxCells> trail_position_{};
+  TableOf<Literal, std::uint8_t, kMaxLiterals> literal_false_{};
+  TableOf<Cell, std::uint16_t, kMaxCells> level_{};
+  TableOf<Cell, std::uint16_t, kMaxCells> trail_position_{};
   // Why a cell took its value.
-  std::array<Reason, kMaxCells> reason_{};
-  std::array<std::uint8_t, kMaxCells> seen_{};
+  TableOf<Cell, Reason, kMaxCells> reason_{};
+  // Per cell: whether conflict analysis has seen it (kSeen), or minimisation left it out of the
+  // clause being learned (kSeenLeftOut, seen still).
+  static constexpr std::uint8_t kSeen = 1;
+  static constexpr std::uint8_t kSeenLeftOut = 2;
+  TableOf<Cell, std::uint8_t, kMaxCells> seen_{};
   // Per cell: which of its lines were at rest when it was set, and left it open.
   static constexpr std::uint8_t kRowLeftOpen = 1;
   static constexpr std::uint8_t kColumnLeftOpen = 2;
-  std::array<std::uint8_t, kMaxCells> line_left_open_{};
+  TableOf<Cell, std::uint8_t, kMaxCells> line_left_open_{};
 
-  std::array<std::uint16_t, kMaxCells> trail_{};  // the literals set, in order
+  std::array<std::uint16_t, kMaxCells> trail_{};  // the literals set, in order (trail_literal())
   std::array<std::uint16_t, kMaxCells + 1> level_start_{};
 
   SolvedLines solved_lines_;
@@ -282,8 +293,8 @@ class Solver {
   LineQueue<kMaxLines> lines_;
   ActivityHeap<kMaxCells> heap_;
 
-  std::array<std::uint32_t, kMaxCells + 1> learned_{};
-  std::array<std::uint32_t, kMaxCells> reason_literals_{};
+  std::array<Literal, kMaxCells + 1> learned_{};
+  std::array<Literal, kMaxCells> reason_literals_{};
   std::array<std::uint32_t, kMaxCells + 1> level_stamp_{};
 
   ClauseStore clauses_;
@@ -300,26 +311,28 @@ inline std::uint32_t Solver::line_length(std::uint32_t line) const {
   return line < kMaxRows ? puzzle_.columns : puzzle_.rows;
 }
 
-inline std::uint32_t Solver::line_cell(std::uint32_t line, std::uint32_t index) const {
-  if (line < kMaxRows) return line * puzzle_.columns + index;
-  return index * puzzle_.columns + (line - kMaxRows);
+inline Cell Solver::line_cell(std::uint32_t line, std::uint32_t index) const {
+  if (line < kMaxRows) return Cell(line * puzzle_.columns + index);
+  return Cell(index * puzzle_.columns + (line - kMaxRows));
 }
 
 inline std::span<const std::uint8_t> Solver::line_blocks(std::uint32_t line) const {
   return std::span(blocks_[line]).first(block_count_[line]);
 }
 
-inline bool Solver::literal_is_true(std::uint32_t literal) const {
+inline bool Solver::literal_is_true(Literal literal) const {
   return literal_false_[negation_of(literal)] != 0;
 }
 
-inline bool Solver::literal_is_false(std::uint32_t literal) const {
-  return literal_false_[literal] != 0;
-}
+inline bool Solver::literal_is_false(Literal literal) const { return literal_false_[literal] != 0; }
 
 // The literal that the known `cell`'s value makes false.
-inline std::uint32_t Solver::false_literal_of(std::uint32_t cell) const {
+inline Literal Solver::false_literal_of(Cell cell) const {
   return literal_of(cell, value_[cell] == kEmpty);
+}
+
+inline Literal Solver::trail_literal(std::uint32_t position) const {
+  return Literal(trail_[position]);
 }
 
 }  // namespace kv::solve

@@ -4,6 +4,7 @@
 #ifndef KELVO_SOLVE_TYPES_H_
 #define KELVO_SOLVE_TYPES_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -51,6 +52,51 @@ struct Statistics {
 };
 
 enum class SearchState : std::uint8_t { kSearching, kDone };
+
+// A cell of the puzzle, row * columns + column; or none.
+class Cell {
+ public:
+  constexpr Cell() = default;
+  explicit constexpr Cell(std::uint32_t index) : index_(index) {}
+
+  constexpr std::uint32_t index() const { return index_; }
+  constexpr bool is_none() const { return index_ == kNoIndex; }
+  bool operator==(const Cell&) const = default;
+
+ private:
+  static constexpr std::uint32_t kNoIndex = 0xFFFFFFFF;
+  std::uint32_t index_ = kNoIndex;
+};
+
+// What a cell holds: "filled" or "empty". Literal 2 * cell says filled, 2 * cell + 1 empty.
+class Literal {
+ public:
+  constexpr Literal() = default;
+  explicit constexpr Literal(std::uint32_t index) : index_(index) {}
+
+  constexpr std::uint32_t index() const { return index_; }
+  bool operator==(const Literal&) const = default;
+
+ private:
+  std::uint32_t index_ = 0xFFFFFFFF;
+};
+
+constexpr Literal literal_of(Cell cell, bool filled) { return Literal(2 * cell.index() + !filled); }
+constexpr Cell cell_of(Literal literal) { return Cell(literal.index() >> 1); }
+constexpr Literal negation_of(Literal literal) { return Literal(literal.index() ^ 1); }
+constexpr bool says_filled(Literal literal) { return (literal.index() & 1) == 0; }
+
+static_assert(cell_of(literal_of(Cell(7), false)) == Cell(7));
+static_assert(negation_of(literal_of(Cell(7), true)) == literal_of(Cell(7), false));
+
+// A table with an entry for each cell, or each literal, indexed by them alone.
+template <typename Key, typename Value, std::size_t Size>
+struct TableOf {
+  std::array<Value, Size> entries;
+
+  constexpr Value& operator[](Key key) { return entries[key.index()]; }
+  constexpr const Value& operator[](Key key) const { return entries[key.index()]; }
+};
 
 // A learned clause's place in the solver's arena: the offset of its first word, or none.
 class ClauseRef {

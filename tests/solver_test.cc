@@ -567,8 +567,8 @@ ProofCheck checker;
 TEST(ProofCheckDeathTest, RefusesWhatDoesNotFollow) {
   // 2 x 2, the two diagonals: nothing follows from the clues alone.
   const Puzzle diagonals = puzzle_of({"#.", ".#"});
-  const std::vector<std::uint32_t> top_left_filled = {0};
-  const std::vector<std::uint32_t> top_left_or_right = {0, 2};
+  const std::vector<Literal> top_left_filled = {Literal(0)};
+  const std::vector<Literal> top_left_or_right = {Literal(0), Literal(2)};
   EXPECT_DEATH(
       {
         checker.start(diagonals);
@@ -623,8 +623,8 @@ TEST(ProofCheckDeathTest, RefusesWhatDoesNotFollow) {
 TEST(ProofCheckDeathTest, ClausesThatFollowOnlyWithOthersHeld) {
   const Puzzle one_a_line = puzzle_of({"#..", ".#.", "..#"});
   const Grid diagonal = grid_of({"#..", ".#.", "..#"});
-  const std::vector<std::uint32_t> top_left_or_middle_empty = {1, 9};
-  const std::vector<std::uint32_t> top_left_empty_or_right_filled = {1, 10};
+  const std::vector<Literal> top_left_or_middle_empty = {Literal(1), Literal(9)};
+  const std::vector<Literal> top_left_empty_or_right_filled = {Literal(1), Literal(10)};
   EXPECT_DEATH(
       {
         checker.start(one_a_line);
