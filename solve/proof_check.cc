@@ -4,15 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "solve/plain_line_solver.h"
 #include "solve/types.h"
-#include "tests/support/plain_line_solver.h"
 
 namespace kv::solve {
 namespace {
-
-using test_kit::kPlainEmpty;
-using test_kit::kPlainFilled;
-using test_kit::kPlainUnknown;
 
 constexpr std::uint32_t cell_of(std::uint32_t literal) { return literal / 2; }
 constexpr std::uint8_t value_making_true(std::uint32_t literal) {
@@ -372,8 +368,8 @@ const ProofCheck::LineAnswer& ProofCheck::solved_line(std::uint32_t line, std::u
   answer.line = line;
   answer.known_filled = filled;
   answer.known_empty = empty;
-  answer.fits = test_kit::plain_settle_line(std::span(blocks_[line]).first(block_count_[line]),
-                                            std::span(cells).first(length));
+  answer.fits = plain_settle_line(std::span(blocks_[line]).first(block_count_[line]),
+                                  std::span(cells).first(length));
   answer.filled = answer.empty = 0;
   for (std::uint32_t i = 0; i < length; ++i) {
     answer.filled |= std::uint64_t{cells[i] == kPlainFilled} << i;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/plain_line_solver.h"
+#include "solve/plain_line_solver.h"
 #include "tests/support/random_puzzle.h"
 #include "tests/support/reference_solver.h"
 
@@ -36,16 +36,16 @@ using test_kit::runs_of;
 
 // What the plain line solver settles, as text ("X" when no placement agrees).
 std::string plain_text(const std::vector<std::uint8_t>& blocks, LineCells known, unsigned length) {
-  std::vector<std::uint8_t> cells(length, test_kit::kPlainUnknown);
+  std::vector<std::uint8_t> cells(length, kPlainUnknown);
   for (unsigned i = 0; i < length; ++i) {
-    if ((known.filled >> i) & 1) cells[i] = test_kit::kPlainFilled;
-    if ((known.empty >> i) & 1) cells[i] = test_kit::kPlainEmpty;
+    if ((known.filled >> i) & 1) cells[i] = kPlainFilled;
+    if ((known.empty >> i) & 1) cells[i] = kPlainEmpty;
   }
-  if (!test_kit::plain_settle_line(blocks, cells)) return "X";
+  if (!plain_settle_line(blocks, cells)) return "X";
   std::string text(length, '?');
   for (unsigned i = 0; i < length; ++i) {
-    if (cells[i] == test_kit::kPlainFilled) text[i] = '#';
-    if (cells[i] == test_kit::kPlainEmpty) text[i] = '.';
+    if (cells[i] == kPlainFilled) text[i] = '#';
+    if (cells[i] == kPlainEmpty) text[i] = '.';
   }
   return text;
 }

@@ -14,7 +14,7 @@
 
 #include "puzzle/puzzle_format.h"
 #include "solve/grid.h"
-#include "tests/support/plain_line_solver.h"
+#include "solve/plain_line_solver.h"
 #include "tests/support/reference_solver.h"
 
 namespace kv::test_kit {
@@ -47,7 +47,8 @@ class MediumReference {
     MediumAnswer answer;
     wanted_ = wanted;
     guesses_left_ = max_guesses;
-    std::vector<std::uint8_t> cells(std::size_t{puzzle_.columns} * puzzle_.rows, kPlainUnknown);
+    std::vector<std::uint8_t> cells(std::size_t{puzzle_.columns} * puzzle_.rows,
+                                    solve::kPlainUnknown);
     if (!settle_lines(cells)) {
       answer.decided = true;
       return answer;
@@ -65,7 +66,7 @@ class MediumReference {
 
   static bool is_settled(const std::vector<std::uint8_t>& cells) {
     for (const std::uint8_t cell : cells) {
-      if (cell == kPlainUnknown) return false;
+      if (cell == solve::kPlainUnknown) return false;
     }
     return true;
   }
@@ -77,10 +78,10 @@ class MediumReference {
       for (const Line& line : lines_) {
         // The line's cells in a table of their own, not a list: the lines are solved millions of
         // times a puzzle, and a sanitizer's quarantine would hold on to every small list freed.
-        std::array<std::uint8_t, kPlainMaxLength> table;
+        std::array<std::uint8_t, solve::kPlainMaxLength> table;
         const std::span<std::uint8_t> values = std::span(table).first(line.cells.size());
         for (std::size_t i = 0; i < values.size(); ++i) values[i] = cells[line.cells[i]];
-        if (!plain_settle_line(line.blocks, values)) return false;
+        if (!solve::plain_settle_line(line.blocks, values)) return false;
         for (std::size_t i = 0; i < values.size(); ++i) {
           changed |= cells[line.cells[i]] != values[i];
           cells[line.cells[i]] = values[i];
@@ -94,17 +95,18 @@ class MediumReference {
   // when the guesses ran out.
   bool search(const std::vector<std::uint8_t>& cells, MediumAnswer& answer) {
     std::size_t open = 0;
-    while (open < cells.size() && cells[open] != kPlainUnknown) ++open;
+    while (open < cells.size() && cells[open] != solve::kPlainUnknown) ++open;
     if (open == cells.size()) {
       solve::Grid grid;
       for (std::size_t cell = 0; cell < cells.size(); ++cell) {
-        grid.set(cell / puzzle_.columns, cell % puzzle_.columns, cells[cell] == kPlainFilled);
+        grid.set(cell / puzzle_.columns, cell % puzzle_.columns,
+                 cells[cell] == solve::kPlainFilled);
       }
       answer.grids.push_back(grid);
       ++answer.solutions;
       return true;
     }
-    for (const std::uint8_t value : {kPlainFilled, kPlainEmpty}) {
+    for (const std::uint8_t value : {solve::kPlainFilled, solve::kPlainEmpty}) {
       if (guesses_left_-- == 0) return false;
       std::vector<std::uint8_t> guessed = cells;
       guessed[open] = value;

@@ -1,29 +1,10 @@
-// A plain line solver, written for clarity, not speed: one cell a byte, and for every block every
-// start it may take, with the blocks before it fitted in front and the blocks behind it fitted
-// behind. It shares nothing with the solver's bit-parallel line solver, so that each can be held
-// against the other, and it works on lines of any length the puzzles have (trying every fill of a
-// line does not go past about 20 cells).
-#ifndef KELVO_TESTS_SUPPORT_PLAIN_LINE_SOLVER_H_
-#define KELVO_TESTS_SUPPORT_PLAIN_LINE_SOLVER_H_
+#include "solve/plain_line_solver.h"
 
 #include <array>
-#include <cstddef>
-#include <cstdint>
-#include <span>
 
-namespace kv::test_kit {
+namespace kv::solve {
 
-inline constexpr std::uint8_t kPlainUnknown = 0;
-inline constexpr std::uint8_t kPlainFilled = 1;
-inline constexpr std::uint8_t kPlainEmpty = 2;
-inline constexpr std::size_t kPlainMaxLength = 44;
-inline constexpr std::size_t kPlainMaxBlocks = 22;
-
-// Settles `cells` (kPlainUnknown, kPlainFilled or kPlainEmpty each) of a line whose blocks are
-// `blocks` (no zeros): every unknown cell that is filled in all placements agreeing with the known
-// cells becomes filled, every one empty in all of them empty. False when no placement agrees
-// (`cells` is then left as it was).
-inline bool plain_settle_line(std::span<const std::uint8_t> blocks, std::span<std::uint8_t> cells) {
+bool plain_settle_line(std::span<const std::uint8_t> blocks, std::span<std::uint8_t> cells) {
   const std::size_t length = cells.size();
   const std::size_t count = blocks.size();
   if (length > kPlainMaxLength || count > kPlainMaxBlocks) return false;
@@ -104,6 +85,4 @@ inline bool plain_settle_line(std::span<const std::uint8_t> blocks, std::span<st
   return true;
 }
 
-}  // namespace kv::test_kit
-
-#endif  // KELVO_TESTS_SUPPORT_PLAIN_LINE_SOLVER_H_
+}  // namespace kv::solve
