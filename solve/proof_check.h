@@ -1,10 +1,11 @@
 // The solver's answers checked as they are made, in the checked build (KV_SOLVER_CHECKED): every
 // clause the search learns must follow by reverse propagation (its literals all assumed false,
-// the lines solved by a plain line solver and the clauses learned so far propagated, a conflict
-// must come), every verdict that rests on the empty clause must follow the same way, and every
-// grid must make the clues as a plain count of its runs says. The line constraints take the place
-// that the original clauses have in a SAT solver's proof. A failed check prints what failed, the
-// clause and the puzzle on the error stream and aborts.
+// the lines solved by the plain line solver of plain_line_solver.h, which shares nothing with the
+// search's, and the clauses learned so far propagated, a conflict must come), every verdict that
+// rests on the empty clause must follow the same way, and every grid must make the clues as a plain
+// count of its runs says. The line constraints take the place that the original clauses have in a
+// SAT solver's proof. A failed check prints what failed, the clause and the puzzle on the error
+// stream and aborts.
 //
 // In every other build the checker is an empty class whose calls do nothing.
 #ifndef KELVO_SOLVE_PROOF_CHECK_H_
@@ -36,14 +37,15 @@ struct ArenaCensus {
 
 class ProofCheck {
  public:
-  // Literals as the solver has them: 2 * cell says "filled", 2 * cell + 1 "empty", cell = row *
-  // columns + column.
+  // The literals are the solver's (Literal, types.h), and the checker keeps their indices alone:
+  // 2 * cell says "filled", 2 * cell + 1 "empty", cell = row * columns + column.
   void start(const Puzzle& puzzle);
   // A clause the search learned; `blocking` for the one that shuts out the solution just found
   // (it follows from nothing: its literals, all assumed false, must lead to that solution).
   void learned(std::span<const Literal> literals, bool blocking);
-  // A clause the caller demands once the first two solutions are found (kv_hint's search for
-  // one that differs from the first in given cells): taken as given, like the clues, and the
+  // A clause the caller demands once the first two solutions are found (Solver::search_for_other(),
+  // which kv_hint asks for a solution that differs from the first in given cells, hint/hint.cc):
+  // taken as given, like the clues, and the
   // solutions count from the first one again.
   void demanded(std::span<const Literal> literals);
   // A clause the search no longer keeps; never a blocking clause nor a demand, which stay for

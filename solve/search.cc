@@ -91,14 +91,18 @@ void Solver::search_for_other(const Grid& cells) {
     if (!cells.filled(cell_row_[cell], cell_column_[cell])) continue;
     const bool filled = solutions_[0].filled(cell_row_[cell], cell_column_[cell]);
     // The search decides on these cells early and tries the other value first, so that each
-    // solution found differs in as many of them as it can: on a random 40 x 44 puzzle whose cells
-    // are all open this takes half the time, against the other value first alone.
+    // solution found differs in as many of them as it can: on random 40 x 44 puzzles whose cells
+    // are all open this takes half the time, against the other value first alone (solve/NOTES.md,
+    // kv_hint's open cells).
     saved_value_[cell] = filled ? kEmpty : kFilled;
     for (std::uint32_t i = 0; i < kOtherCellBumps; ++i) heap_.bump(index);
     const Literal differs = literal_of(cell, !filled);
     met |= literal_is_true(differs);
     if (!literal_is_false(differs)) learned_[count++] = differs;
   }
+  // The demand, its literals not yet false at level 0: met already when one of them is true there
+  // (the blocking clauses may have made it so); none left, and no solution differs; one, and it is
+  // known for good at level 0; else a clause kept for good.
   search_.phase = Phase::kSearch;
   proof_.demanded(std::span(learned_).first(count));
   if (met) return;

@@ -77,9 +77,11 @@ constexpr bool limits_are_valid(const SearchLimits& limits) {
 }
 
 // Whether every demand of search_for_other() fits below the high-water mark beside the glue's
-// share. Each asks about fewer cells than the one before (kv_hint takes out at least the cell
-// where the last answer differed), so all of them take at most a two-word header each and
-// kMaxCells (kMaxCells + 1) / 2 literals. The small limits hold only a few of the largest.
+// share. Each is stored only when it holds two literals or more, its cells' values other than the
+// first solution's that are not yet false for good, and kv_hint asks each time about fewer cells
+// than the time before (it takes out at least the cells where the last answer differed,
+// hint/hint.cc): so all of them take at most a two-word header each and kMaxCells (kMaxCells + 1)
+// / 2 literals. The small limits hold only a few of the largest.
 constexpr bool limits_hold_every_demand(const SearchLimits& limits) {
   return std::uint64_t{limits.arena_words} / 4 + kMaxCells * (kMaxCells + 1) / 2 + kMaxCells * 2 +
              kArenaReserve <=
@@ -117,7 +119,8 @@ class Solver {
   // kOneSolutionNeedsGuesses when every solution agrees with the first on all of `cells`.
   void search_for_other(const Grid& cells);
 
-  // What the arena holds now, counted by a walk over it (proof_check.h), for the tests.
+  // What the arena holds now, counted by a walk over it (ArenaCensus, proof_check.h), for the
+  // tests.
   ArenaCensus arena_census() const;
 
   // The learned clauses the arena holds now, blocking ones and demands left out, for the tests:

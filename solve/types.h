@@ -1,6 +1,7 @@
 // The words of the solver: those of its answers that its users share (the verdict, whether a
 // search is under way, how far it has come and what it has done with its learned clauses), and
-// those that keep apart what its tables hold (a clause's place in the arena, a cell's reason).
+// those that keep apart what its tables hold (a cell, a literal, a clause's place in the arena, a
+// cell's reason), so that one passed for another does not compile.
 #ifndef KELVO_SOLVE_TYPES_H_
 #define KELVO_SOLVE_TYPES_H_
 
