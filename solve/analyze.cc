@@ -85,7 +85,7 @@ std::uint32_t Solver::walk_to_first_uip(const Conflict& conflict) {
     take_reason(Reason::line(conflict.line, search_.trail_size), Cell(), analysis);
   }
   std::uint32_t index = search_.trail_size;
-  Literal asserting;
+  Literal asserting{};
   for (;;) {
     do --index;
     while (!seen_[cell_of(trail_literal(index))]);

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "puzzle/puzzle_format.h"
 
@@ -69,18 +70,21 @@ class Cell {
   std::uint32_t index_ = kNoIndex;
 };
 
-// What a cell holds: "filled" or "empty". Literal 2 * cell says filled, 2 * cell + 1 empty.
+// What a cell holds: "filled" or "empty". Literal 2 * cell says filled, 2 * cell + 1 empty. As
+// trivial as the word it holds, so that a table of them starts as zeros (Literal{} is cell 0
+// filled) and building the solver writes no other value into them.
 class Literal {
  public:
-  constexpr Literal() = default;
+  Literal() = default;
   explicit constexpr Literal(std::uint32_t index) : index_(index) {}
 
   constexpr std::uint32_t index() const { return index_; }
   bool operator==(const Literal&) const = default;
 
  private:
-  std::uint32_t index_ = 0xFFFFFFFF;
+  std::uint32_t index_;
 };
+static_assert(std::is_trivially_default_constructible_v<Literal>);
 
 constexpr Literal literal_of(Cell cell, bool filled) { return Literal(2 * cell.index() + !filled); }
 constexpr Cell cell_of(Literal literal) { return Cell(literal.index() >> 1); }
