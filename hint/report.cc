@@ -25,10 +25,7 @@ LineText& operator<<(LineText& line, const CellChange& change) {
 
 bool write_findings(const Puzzle& puzzle, const solve::ClueCheck& check, const Findings& findings,
                     Output& out) {
-  PictureArea picture;
-  picture.filled = findings.shown.filled;
-  picture.empty = findings.shown.empty;
-  if (!write_clue_sections(puzzle, picture, out)) return false;
+  if (!write_clue_sections(puzzle, findings.shown, out)) return false;
 
   if (findings.grade == Grade::kNoSolution) {
     return solve::write_clue_check(puzzle, check, out) && out.write_line("No solution.");

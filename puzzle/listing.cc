@@ -117,15 +117,15 @@ void draw_grid_block(std::uint8_t columns, std::uint8_t rows, std::span<const st
 }
 
 bool write_clue_sections(const Puzzle& puzzle, Output& out) {
-  return write_clue_sections(puzzle, PictureArea{}, out);
+  return write_clue_sections(puzzle, KnownCells{}, out);
 }
 
-bool write_clue_sections(const Puzzle& puzzle, const PictureArea& picture, Output& out) {
+bool write_clue_sections(const Puzzle& puzzle, const KnownCells& shown, Output& out) {
   ListingLine line;
   format_size_line(puzzle, line);
   if (!out.write(line.bytes())) return false;
   for (std::size_t r = 0; r < puzzle.rows; ++r) {
-    format_row_line(puzzle.columns, puzzle.row_clues[r], picture.filled[r], picture.empty[r], line);
+    format_row_line(puzzle.columns, puzzle.row_clues[r], shown.filled[r], shown.empty[r], line);
     if (!out.write(line.bytes())) return false;
   }
   const std::uint8_t levels = clue_levels(puzzle);

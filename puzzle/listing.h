@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "platform/stream.h"
+#include "puzzle/cell_grid.h"
 #include "puzzle/puzzle_format.h"
 
 namespace kv {
@@ -64,14 +65,6 @@ class ListingLine {
   std::size_t size_ = 0;
 };
 
-// What the picture areas of the row lines show: for each row the cells known to be filled (column
-// c, from 1, in bit c - 1) and those known to be empty, as black squares and middle dots. kv_show
-// knows none; every other cell is a white square.
-struct PictureArea {
-  std::array<std::uint64_t, kMaxRows> filled{};
-  std::array<std::uint64_t, kMaxRows> empty{};
-};
-
 // Each formats one line of kv_show's listing into `line`, which it clears first, line end included.
 void format_size_line(const Puzzle& puzzle, ListingLine& line);
 void format_row_line(std::uint8_t columns, const RowClueList& clues, ListingLine& line);
@@ -101,8 +94,10 @@ void draw_grid_block(std::uint8_t columns, std::uint8_t rows, std::span<const st
 // Writes the size line, the row lines, the column clue lines and the empty line behind them;
 // false when a write failed.
 bool write_clue_sections(const Puzzle& puzzle, Output& out);
-// The same, the row lines showing `picture` in their picture areas.
-bool write_clue_sections(const Puzzle& puzzle, const PictureArea& picture, Output& out);
+// The same, the picture areas of the row lines showing the cells of `shown`: a known filled cell
+// as a black square, a known empty one as a middle dot, an open one as a white square. kv_show
+// knows no cell; kv_hint shows what it found.
+bool write_clue_sections(const Puzzle& puzzle, const KnownCells& shown, Output& out);
 
 }  // namespace kv
 
