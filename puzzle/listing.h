@@ -15,13 +15,13 @@
 #ifndef KELVO_PUZZLE_LISTING_H_
 #define KELVO_PUZZLE_LISTING_H_
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
+#include "platform/line_text.h"
 #include "platform/stream.h"
 #include "puzzle/cell_grid.h"
 #include "puzzle/puzzle_format.h"
@@ -42,28 +42,7 @@ inline constexpr std::size_t kColumnFieldBytes = 2;
 inline constexpr std::size_t kMaxListingLineBytes = 160;
 
 // One line of the listing being put together, line end included.
-class ListingLine {
- public:
-  void clear() { size_ = 0; }
-  void append(std::uint8_t byte) { bytes_[size_++] = byte; }
-  void append(std::span<const std::uint8_t> bytes) {
-    std::copy(bytes.begin(), bytes.end(), bytes_.begin() + size_);
-    size_ += bytes.size();
-  }
-  // Makes the line `size` bytes longer and gives those bytes, to be filled in.
-  std::span<std::uint8_t> grow(std::size_t size) {
-    const std::span<std::uint8_t> room = std::span(bytes_).subspan(size_, size);
-    size_ += size;
-    return room;
-  }
-  void append_number(unsigned number);  // decimal, no sign, no leading zero
-  void end_line() { append(kLineEnd); }
-  std::span<const std::uint8_t> bytes() const { return std::span(bytes_).first(size_); }
-
- private:
-  std::array<std::uint8_t, kMaxListingLineBytes + kLineEnd.size()> bytes_{};
-  std::size_t size_ = 0;
-};
+using ListingLine = LineText<kMaxListingLineBytes + kLineEnd.size()>;
 
 // Each formats one line of kv_show's listing into `line`, which it clears first, line end included.
 void format_size_line(const Puzzle& puzzle, ListingLine& line);
