@@ -8,8 +8,6 @@
 #ifndef KELVO_SOLVE_LINE_SOLVER_H_
 #define KELVO_SOLVE_LINE_SOLVER_H_
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 #include <span>
 
