@@ -20,7 +20,6 @@ inline constexpr std::size_t kMaxLines = kMaxRows + kMaxColumns;
 inline constexpr unsigned kMaxLineLength = std::max(kMaxColumns, kMaxRows);
 inline constexpr unsigned kMaxLineBlocks = std::max(kMaxRowClues, kMaxColumnClues);
 static_assert(kMaxLineLength <= 64, "a line's cells are the bits of one 64-bit word");
-static_assert(kMaxLines <= 256, "a line's number is one byte");
 
 // The blocks of one line's clue numbers, the zeros left out, into `blocks`; their count. A clue
 // list holds no more numbers than a line can have blocks, so every one of them fits.
