@@ -91,9 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     KV_FUZZ_CHECK(shown == 0);
   } else {
     KV_FUZZ_CHECK(kv::solve::grid_satisfies(puzzle, picture));
-    kv::hint::Board settled;
-    KV_FUZZ_CHECK(kv::hint::settle_from_empty(kv::hint::line_clues_of(puzzle), settled));
-    KV_FUZZ_CHECK(kv::hint::known_cells(settled, puzzle.rows) == findings.line_by_line);
+    kv::KnownCells settled;
+    KV_FUZZ_CHECK(kv::hint::settle_from_empty(kv::line_clues_of(puzzle), settled));
+    KV_FUZZ_CHECK(kv::known_cells(settled, puzzle.rows) == findings.line_by_line);
     if (findings.grade != Grade::kOpenCells) {
       KV_FUZZ_CHECK(settled == findings.shown);
     } else {

@@ -19,15 +19,15 @@ std::uint64_t column_of(const solve::Grid& grid, std::size_t column, std::uint8_
 
 }  // namespace
 
-bool settle_from_empty(const LineClues& clues, Board& board) {
+bool settle_from_empty(const LineClues& clues, KnownCells& board) {
   LineLogic logic;
-  logic.start(clues, Board{});
+  logic.start(clues, KnownCells{});
   const bool consistent = logic.settle();
   board = logic.board();
   return consistent;
 }
 
-bool look_ahead(const LineClues& clues, std::span<const std::uint16_t> order, Board& board) {
+bool look_ahead(const LineClues& clues, std::span<const std::uint16_t> order, KnownCells& board) {
   LineLogic logic;
   for (bool changed = true; changed;) {
     changed = false;
@@ -53,7 +53,7 @@ bool look_ahead(const LineClues& clues, std::span<const std::uint16_t> order, Bo
 }
 
 bool is_fair(const LineClues& clues) {
-  Board board;
+  KnownCells board;
   return settle_from_empty(clues, board) &&
          known_cells(board, clues.rows) == unsigned{clues.columns} * clues.rows;
 }
@@ -123,7 +123,7 @@ void HintSearch::after_search() {
     return;
   }
   findings_.picture = solver_.solutions()[0];
-  Board settled;
+  KnownCells settled;
   settle_from_empty(clues_, settled);
   findings_.line_by_line = known_cells(settled, puzzle_.rows);
 
@@ -151,7 +151,7 @@ void HintSearch::after_search() {
   for (std::size_t cell = 0; cell < findings_.cells; ++cell) {
     order[cell] = static_cast<std::uint16_t>(cell);
   }
-  Board looked = settled;
+  KnownCells looked = settled;
   look_ahead(clues_, std::span(order).first(findings_.cells), looked);
   findings_.with_look_ahead = known_cells(looked, puzzle_.rows);
   findings_.grade =

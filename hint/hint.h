@@ -45,7 +45,7 @@ struct Findings {
   Grade grade = Grade::kNoSolution;
   // What the listing shows: line logic's cells (one solution), the cells that are the same in
   // every solution (more than one), nothing (no solution).
-  Board shown;
+  KnownCells shown;
   unsigned cells = 0;            // W x H
   unsigned line_by_line = 0;     // the cells that line logic settles from the empty grid
   unsigned with_look_ahead = 0;  // and with look-ahead (one solution only)
@@ -72,14 +72,14 @@ struct HintProgress {
 };
 
 // The line logic of `clues` from the empty board, settled; false when some line has no placement.
-bool settle_from_empty(const LineClues& clues, Board& board);
+bool settle_from_empty(const LineClues& clues, KnownCells& board);
 
 // Line logic with look-ahead from `board` (settled by line logic): each open cell set one way,
 // then line logic run; a contradiction settles the cell the other way, and line logic runs on.
 // Repeats over every open cell until nothing changes. `order` gives the cells (row * columns +
 // column) in the order they are tried; the result does not depend on it. False when both ways of
 // a cell lead to a contradiction (the puzzle has no solution).
-bool look_ahead(const LineClues& clues, std::span<const std::uint16_t> order, Board& board);
+bool look_ahead(const LineClues& clues, std::span<const std::uint16_t> order, KnownCells& board);
 
 // Whether a picture is fair: its clues `clues` let line logic settle every cell.
 bool is_fair(const LineClues& clues);

@@ -3,69 +3,7 @@
 #include <bit>
 
 namespace kv::hint {
-namespace {
-
-// The runs of filled cells of a line of `length` cells (cell i in bit i) into `blocks`; their
-// count. A line of 44 cells has at most 22 runs.
-std::uint8_t runs_of(std::uint64_t cells, unsigned length,
-                     std::array<std::uint8_t, solve::kMaxLineBlocks>& blocks) {
-  std::uint8_t count = 0;
-  std::uint8_t run = 0;
-  for (unsigned i = 0; i <= length; ++i) {
-    if (i < length && ((cells >> i) & 1) != 0) {
-      ++run;
-    } else if (run > 0) {
-      blocks[count++] = run;
-      run = 0;
-    }
-  }
-  return count;
-}
-
-}  // namespace
-
-unsigned known_cells(const Board& board, std::uint8_t rows) {
-  unsigned count = 0;
-  for (std::size_t r = 0; r < rows; ++r) count += std::popcount(board.filled[r] | board.empty[r]);
-  return count;
-}
-
-void LineClues::set_row_runs(std::size_t row, std::uint64_t cells) {
-  count[row] = runs_of(cells, columns, blocks[row]);
-}
-
-void LineClues::set_column_runs(std::size_t column, std::uint64_t cells) {
-  count[kMaxRows + column] = runs_of(cells, rows, blocks[kMaxRows + column]);
-}
-
-LineClues line_clues_of(const Puzzle& puzzle) {
-  LineClues clues;
-  clues.columns = puzzle.columns;
-  clues.rows = puzzle.rows;
-  for (std::size_t r = 0; r < puzzle.rows; ++r) {
-    clues.count[r] = solve::blocks_of(puzzle.row_clues[r], clues.blocks[r]);
-  }
-  for (std::size_t c = 0; c < puzzle.columns; ++c) {
-    clues.count[kMaxRows + c] =
-        solve::blocks_of(puzzle.column_clues[c], clues.blocks[kMaxRows + c]);
-  }
-  return clues;
-}
-
-LineClues line_clues_of(const solve::Grid& grid, std::uint8_t columns, std::uint8_t rows) {
-  LineClues clues;
-  clues.columns = columns;
-  clues.rows = rows;
-  for (std::size_t r = 0; r < rows; ++r) clues.set_row_runs(r, grid.rows[r]);
-  for (std::size_t c = 0; c < columns; ++c) {
-    std::uint64_t cells = 0;
-    for (std::size_t r = 0; r < rows; ++r) cells |= std::uint64_t{grid.filled(r, c)} << r;
-    clues.set_column_runs(c, cells);
-  }
-  return clues;
-}
-
-void LineLogic::start(const LineClues& clues, const Board& board) {
+void LineLogic::start(const LineClues& clues, const KnownCells& board) {
   clues_ = &clues;
   board_ = board;
   column_filled_.fill(0);
@@ -100,10 +38,7 @@ bool LineLogic::settle() {
         is_row ? solve::LineCells{board_.filled[index], board_.empty[index]}
                : solve::LineCells{column_filled_[index], column_empty_[index]};
     solve::LineCells settled;
-    if (!solve::solve_line(clues_->of(line), is_row ? clues_->columns : clues_->rows, known,
-                           settled)) {
-      return false;
-    }
+    if (!solve::solve_line(clues_->of(line), clues_->length(line), known, settled)) return false;
     const std::uint64_t new_filled = settled.filled & ~known.filled;
     const std::uint64_t new_empty = settled.empty & ~known.empty;
     if ((new_filled | new_empty) == 0) continue;

@@ -11,13 +11,13 @@ namespace kv::hint {
 namespace {
 
 bool write_count_line(std::string_view kind, unsigned count, unsigned cells, Output& out) {
-  LineText line;
+  MessageLine line;
   line << kind << count << " of " << cells << " cells.";
   return line.write_line_to(out);
 }
 
 // "row R, column C", counted from 1.
-LineText& operator<<(LineText& line, const CellChange& change) {
+MessageLine& operator<<(MessageLine& line, const CellChange& change) {
   return line << "row " << change.row + 1u << ", column " << change.column + 1u;
 }
 
@@ -25,10 +25,7 @@ LineText& operator<<(LineText& line, const CellChange& change) {
 
 bool write_findings(const Puzzle& puzzle, const solve::ClueCheck& check, const Findings& findings,
                     Output& out) {
-  PictureArea picture;
-  picture.filled = findings.shown.filled;
-  picture.empty = findings.shown.empty;
-  if (!write_clue_sections(puzzle, picture, out)) return false;
+  if (!write_clue_sections(puzzle, findings.shown, out)) return false;
 
   if (findings.grade == Grade::kNoSolution) {
     return solve::write_clue_check(puzzle, check, out) && out.write_line("No solution.");
@@ -51,7 +48,7 @@ bool write_findings(const Puzzle& puzzle, const solve::ClueCheck& check, const F
       if (!out.write_line("Grade: guessing.")) return false;
       break;
     case Grade::kOpenCells: {
-      LineText line;
+      MessageLine line;
       line << "More than one solution: " << findings.open_cells << " cells are open.";
       if (!line.write_line_to(out)) return false;
       break;
@@ -61,14 +58,14 @@ bool write_findings(const Puzzle& puzzle, const solve::ClueCheck& check, const F
   }
   for (std::size_t i = 0; i < findings.change_count; ++i) {
     const CellChange& change = findings.changes[i];
-    LineText line;
+    MessageLine line;
     line << (change.fills ? "Filling " : "Emptying ") << change << " makes it fair.";
     if (!line.write_line_to(out)) return false;
   }
   if (!findings.pairs_tried) return true;
   if (!out.write_line("No change of one cell makes it fair.")) return false;
   for (std::size_t i = 0; i < findings.pair_count; ++i) {
-    LineText line;
+    MessageLine line;
     line << "Changing " << findings.pairs[i][0] << " and " << findings.pairs[i][1]
          << " makes it fair.";
     if (!line.write_line_to(out)) return false;

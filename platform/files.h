@@ -156,8 +156,9 @@ class StandardOutput final : public Output {
   // after what is buffered, so that the line does not stay behind the program. 0 when none
   // stands.
   void blank_at_break(std::size_t bytes);
-  // As long as the longest line that LineText (platform/line_text.h) builds.
-  static constexpr std::size_t kMostBlankedBytes = kMaxLineTextBytes;
+  // As long as the longest message line (MessageLine, platform/line_text.h), which the progress
+  // line is.
+  static constexpr std::size_t kMostBlankedBytes = kMaxMessageLineBytes;
 
  private:
   friend StandardOutput& standard_output();

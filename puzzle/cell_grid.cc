@@ -1,38 +1,29 @@
 #include "puzzle/cell_grid.h"
 
+#include <bit>
 #include <span>
 
+#include "puzzle/line_clues.h"
+
 namespace kv {
-namespace {
 
-// The runs of filled cells along one line, as clue numbers.
-template <std::size_t Capacity, typename CellAt>
-void runs_of(std::size_t length, CellAt cell_at, ClueList<Capacity>& list) {
-  list = {};
-  std::uint8_t run = 0;
-  for (std::size_t i = 0; i <= length; ++i) {
-    if (i < length && cell_at(i)) {
-      ++run;
-      continue;
-    }
-    if (run > 0) list.clues[list.count++] = run;
-    run = 0;
-  }
+unsigned known_cells(const KnownCells& cells, std::uint8_t rows) {
+  unsigned count = 0;
+  for (std::size_t r = 0; r < rows; ++r) count += std::popcount(cells.filled[r] | cells.empty[r]);
+  return count;
 }
-
-}  // namespace
 
 Puzzle clues_of(const Grid& grid, std::uint8_t columns, std::uint8_t rows) {
   Puzzle puzzle;
   puzzle.columns = columns;
   puzzle.rows = rows;
   for (std::size_t r = 0; r < rows; ++r) {
-    runs_of(
-        columns, [&](std::size_t c) { return grid.filled(r, c); }, puzzle.row_clues[r]);
+    RowClueList& list = puzzle.row_clues[r];
+    list.count = runs_of(grid.rows[r], columns, list.clues);
   }
   for (std::size_t c = 0; c < columns; ++c) {
-    runs_of(
-        rows, [&](std::size_t r) { return grid.filled(r, c); }, puzzle.column_clues[c]);
+    ColumnClueList& list = puzzle.column_clues[c];
+    list.count = runs_of(grid.column(c, rows), rows, list.clues);
   }
   return puzzle;
 }

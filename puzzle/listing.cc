@@ -1,6 +1,6 @@
 #include "puzzle/listing.h"
 
-#include "platform/decimal.h"
+#include <algorithm>
 
 namespace kv {
 namespace {
@@ -49,17 +49,12 @@ void draw_grid_lines(std::uint8_t columns, std::size_t rows, std::span<const std
 
 }  // namespace
 
-void ListingLine::append_number(unsigned number) {
-  const Decimal digits(number);
-  for (const char digit : digits.view()) append(static_cast<std::uint8_t>(digit));
-}
-
 void format_size_line(const Puzzle& puzzle, ListingLine& line) {
   line.clear();
   line.append('[');
-  line.append_number(puzzle.columns);
+  line << std::uint64_t{puzzle.columns};
   line.append('x');
-  line.append_number(puzzle.rows);
+  line << std::uint64_t{puzzle.rows};
   line.append(']');
   line.end_line();
 }
@@ -81,7 +76,7 @@ void format_row_line(std::uint8_t columns, const RowClueList& clues, std::uint64
   bool first = true;
   for (std::uint8_t number : clues.numbers()) {
     if (!first) line.append(kClueSeparator);
-    line.append_number(number);
+    line << std::uint64_t{number};
     first = false;
   }
   line.end_line();
@@ -98,7 +93,7 @@ void format_column_clue_line(const Puzzle& puzzle, std::uint8_t level, ListingLi
     }
     const std::uint8_t number = column.clues[level - 1];
     if (number < 10) line.append(' ');
-    line.append_number(number);
+    line << std::uint64_t{number};
   }
   line.end_line();
 }
@@ -117,15 +112,15 @@ void draw_grid_block(std::uint8_t columns, std::uint8_t rows, std::span<const st
 }
 
 bool write_clue_sections(const Puzzle& puzzle, Output& out) {
-  return write_clue_sections(puzzle, PictureArea{}, out);
+  return write_clue_sections(puzzle, KnownCells{}, out);
 }
 
-bool write_clue_sections(const Puzzle& puzzle, const PictureArea& picture, Output& out) {
+bool write_clue_sections(const Puzzle& puzzle, const KnownCells& shown, Output& out) {
   ListingLine line;
   format_size_line(puzzle, line);
   if (!out.write(line.bytes())) return false;
   for (std::size_t r = 0; r < puzzle.rows; ++r) {
-    format_row_line(puzzle.columns, puzzle.row_clues[r], picture.filled[r], picture.empty[r], line);
+    format_row_line(puzzle.columns, puzzle.row_clues[r], shown.filled[r], shown.empty[r], line);
     if (!out.write(line.bytes())) return false;
   }
   const std::uint8_t levels = clue_levels(puzzle);

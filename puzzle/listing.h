@@ -15,14 +15,15 @@
 #ifndef KELVO_PUZZLE_LISTING_H_
 #define KELVO_PUZZLE_LISTING_H_
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
+#include "platform/line_text.h"
 #include "platform/stream.h"
+#include "puzzle/cell_grid.h"
 #include "puzzle/puzzle_format.h"
 
 namespace kv {
@@ -41,36 +42,7 @@ inline constexpr std::size_t kColumnFieldBytes = 2;
 inline constexpr std::size_t kMaxListingLineBytes = 160;
 
 // One line of the listing being put together, line end included.
-class ListingLine {
- public:
-  void clear() { size_ = 0; }
-  void append(std::uint8_t byte) { bytes_[size_++] = byte; }
-  void append(std::span<const std::uint8_t> bytes) {
-    std::copy(bytes.begin(), bytes.end(), bytes_.begin() + size_);
-    size_ += bytes.size();
-  }
-  // Makes the line `size` bytes longer and gives those bytes, to be filled in.
-  std::span<std::uint8_t> grow(std::size_t size) {
-    const std::span<std::uint8_t> room = std::span(bytes_).subspan(size_, size);
-    size_ += size;
-    return room;
-  }
-  void append_number(unsigned number);  // decimal, no sign, no leading zero
-  void end_line() { append(kLineEnd); }
-  std::span<const std::uint8_t> bytes() const { return std::span(bytes_).first(size_); }
-
- private:
-  std::array<std::uint8_t, kMaxListingLineBytes + kLineEnd.size()> bytes_{};
-  std::size_t size_ = 0;
-};
-
-// What the picture areas of the row lines show: for each row the cells known to be filled (column
-// c, from 1, in bit c - 1) and those known to be empty, as black squares and middle dots. kv_show
-// knows none; every other cell is a white square.
-struct PictureArea {
-  std::array<std::uint64_t, kMaxRows> filled{};
-  std::array<std::uint64_t, kMaxRows> empty{};
-};
+using ListingLine = LineText<kMaxListingLineBytes + kLineEnd.size()>;
 
 // Each formats one line of kv_show's listing into `line`, which it clears first, line end included.
 void format_size_line(const Puzzle& puzzle, ListingLine& line);
@@ -101,8 +73,10 @@ void draw_grid_block(std::uint8_t columns, std::uint8_t rows, std::span<const st
 // Writes the size line, the row lines, the column clue lines and the empty line behind them;
 // false when a write failed.
 bool write_clue_sections(const Puzzle& puzzle, Output& out);
-// The same, the row lines showing `picture` in their picture areas.
-bool write_clue_sections(const Puzzle& puzzle, const PictureArea& picture, Output& out);
+// The same, the picture areas of the row lines showing the cells of `shown`: a known filled cell
+// as a black square, a known empty one as a middle dot, an open one as a white square. kv_show
+// knows no cell; kv_hint shows what it found.
+bool write_clue_sections(const Puzzle& puzzle, const KnownCells& shown, Output& out);
 
 }  // namespace kv
 

@@ -18,8 +18,8 @@ using kv::clues_of;
 using kv::Grid;
 using kv::write_cell_grid;
 
-// Whether `grid` makes exactly the clues of `puzzle`. A clue number 0 stands for no block, so it
-// is passed over wherever it stands.
+// Whether `grid` makes exactly the clues of `puzzle`: the runs of each line are its blocks. A clue
+// number 0 stands for no block, so it is passed over wherever it stands.
 bool grid_satisfies(const Puzzle& puzzle, const Grid& grid);
 
 }  // namespace kv::solve

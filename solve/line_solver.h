@@ -2,38 +2,18 @@
 // every cell that is the same in all placements of the blocks that agree with the known cells,
 // or the news that no placement agrees at all.
 //
-// A line is no longer than the puzzle file's longest row or column, so its cells are the bits of
-// one word (cell i in bit i), and the feasibility tables over (position, block) are one word per
-// block.
+// A line is no longer than the puzzle file's longest row or column (kMaxLineLength,
+// puzzle/line_clues.h), so its cells are the bits of one word (cell i in bit i), and the
+// feasibility tables over (position, block) are one word per block.
 #ifndef KELVO_SOLVE_LINE_SOLVER_H_
 #define KELVO_SOLVE_LINE_SOLVER_H_
 
-#include <algorithm>
-#include <array>
-#include <cstddef>
 #include <cstdint>
 #include <span>
 
-#include "puzzle/puzzle_format.h"
+#include "puzzle/line_clues.h"
 
 namespace kv::solve {
-
-inline constexpr unsigned kMaxLineLength = std::max(kMaxColumns, kMaxRows);
-inline constexpr unsigned kMaxLineBlocks = std::max(kMaxRowClues, kMaxColumnClues);
-static_assert(kMaxLineLength <= 64, "a line's cells are the bits of one 64-bit word");
-
-// The clue numbers of a line without its zeros, into `blocks`; their count. A clue list holds no
-// more numbers than a line can have blocks, so every one of them fits.
-template <std::size_t Capacity>
-std::uint8_t blocks_of(const ClueList<Capacity>& list,
-                       std::array<std::uint8_t, kMaxLineBlocks>& blocks) {
-  static_assert(Capacity <= kMaxLineBlocks);
-  std::uint8_t count = 0;
-  for (const std::uint8_t number : list.numbers()) {
-    if (number != 0) blocks[count++] = number;
-  }
-  return count;
-}
 
 // Cells of one line as two bit words; a cell is in at most one of them.
 struct LineCells {

@@ -15,26 +15,6 @@ constexpr std::uint8_t value_making_true(std::uint32_t literal) {
   return literal % 2 == 0 ? kPlainFilled : kPlainEmpty;
 }
 
-// The runs of filled cells of `length` cells, `filled_at` telling each cell, against `list`.
-template <std::size_t Capacity, typename FilledAt>
-bool runs_match(const ClueList<Capacity>& list, std::size_t length, FilledAt filled_at) {
-  std::array<std::uint8_t, kMaxLineBlocks> expected{};
-  const std::uint8_t expected_count = blocks_of(list, expected);
-  std::size_t run_count = 0;
-  std::size_t run = 0;
-  for (std::size_t i = 0; i <= length; ++i) {
-    if (i < length && filled_at(i)) {
-      ++run;
-      continue;
-    }
-    if (run == 0) continue;
-    if (run_count == expected_count || expected[run_count] != run) return false;
-    ++run_count;
-    run = 0;
-  }
-  return run_count == expected_count;
-}
-
 template <std::size_t Capacity>
 void print_clues(const char* name, std::size_t index, const ClueList<Capacity>& list) {
   std::fprintf(stderr, "  %s %zu:", name, index + 1);
@@ -62,11 +42,7 @@ void ProofCheck::start(const Puzzle& puzzle) {
   columns_ = puzzle.columns;
   rows_ = puzzle.rows;
   cells_ = columns_ * rows_;
-  for (std::uint32_t r = 0; r < rows_; ++r)
-    block_count_[r] = blocks_of(puzzle.row_clues[r], blocks_[r]);
-  for (std::uint32_t c = 0; c < columns_; ++c) {
-    block_count_[kMaxRows + c] = blocks_of(puzzle.column_clues[c], blocks_[kMaxRows + c]);
-  }
+  clues_ = line_clues_of(puzzle);
   std::fill_n(value_.begin(), cells_, kPlainUnknown);
   trail_size_ = fixed_size_ = 0;
   refuted_ = false;
@@ -368,8 +344,7 @@ const ProofCheck::LineAnswer& ProofCheck::solved_line(std::uint32_t line, std::u
   answer.line = line;
   answer.known_filled = filled;
   answer.known_empty = empty;
-  answer.fits = plain_settle_line(std::span(blocks_[line]).first(block_count_[line]),
-                                  std::span(cells).first(length));
+  answer.fits = plain_settle_line(clues_.of(line), std::span(cells).first(length));
   answer.filled = answer.empty = 0;
   for (std::uint32_t i = 0; i < length; ++i) {
     answer.filled |= std::uint64_t{cells[i] == kPlainFilled} << i;
@@ -476,9 +451,10 @@ bool ProofCheck::clues_fail() const {
     const bool is_row = line < kMaxRows;
     if (is_row ? line >= rows_ : line - kMaxRows >= columns_) continue;
     unsigned needed = 0;
-    for (std::uint32_t j = 0; j < block_count_[line]; ++j) {
-      needed += blocks_[line][j] + (j > 0);
-      (is_row ? row_cells : column_cells) += blocks_[line][j];
+    const std::span<const std::uint8_t> blocks = clues_.of(line);
+    for (std::size_t j = 0; j < blocks.size(); ++j) {
+      needed += blocks[j] + (j > 0);
+      (is_row ? row_cells : column_cells) += blocks[j];
     }
     if (needed > (is_row ? columns_ : rows_)) return true;
   }
@@ -491,19 +467,8 @@ bool ProofCheck::grid_makes_clues(const Grid& grid) const {
         r < rows_ && columns_ > 0 ? ~std::uint64_t{0} >> (64 - columns_) : 0;
     if ((grid.rows[r] & ~inside) != 0) return false;
   }
-  for (std::size_t r = 0; r < rows_; ++r) {
-    if (!runs_match(puzzle_.row_clues[r], columns_,
-                    [&](std::size_t c) { return grid.filled(r, c); })) {
-      return false;
-    }
-  }
-  for (std::size_t c = 0; c < columns_; ++c) {
-    if (!runs_match(puzzle_.column_clues[c], rows_,
-                    [&](std::size_t r) { return grid.filled(r, c); })) {
-      return false;
-    }
-  }
-  return true;
+  // A plain count of the runs of each line, held against the blocks of its clues.
+  return line_clues_of(grid, puzzle_.columns, puzzle_.rows) == clues_;
 }
 
 }  // namespace kv::solve

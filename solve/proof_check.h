@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <span>
 
+#include "puzzle/line_clues.h"
 #include "puzzle/puzzle_format.h"
 #include "solve/grid.h"
 #include "solve/line_solver.h"
@@ -62,7 +63,6 @@ class ProofCheck {
  private:
   static constexpr std::size_t kMaxCells = kMaxColumns * kMaxRows;
   static constexpr std::size_t kMaxLiterals = 2 * kMaxCells;
-  static constexpr std::size_t kMaxLines = kMaxRows + kMaxColumns;  // rows first, then columns
   static constexpr std::size_t kMaxClauses = std::size_t{1} << 20;
   static constexpr std::size_t kWords = std::size_t{1} << 23;  // literals of the clauses kept
   static constexpr std::size_t kBuckets = std::size_t{1} << 16;
@@ -101,8 +101,7 @@ class ProofCheck {
   std::uint32_t columns_ = 0;
   std::uint32_t rows_ = 0;
   std::uint32_t cells_ = 0;
-  std::array<std::array<std::uint8_t, kMaxLineBlocks>, kMaxLines> blocks_{};
-  std::array<std::uint8_t, kMaxLines> block_count_{};
+  LineClues clues_;
 
   // The cells known for good (up to fixed_size_ on the trail), and those of a check under way.
   std::array<std::uint8_t, kMaxCells> value_{};
@@ -113,6 +112,9 @@ class ProofCheck {
   bool lines_alone_settle_ = false;
   Grid lines_alone_grid_{};
 
+  // The lines waiting to be solved, first in, first out: a ring of the checker's own, not the
+  // search's LineQueue (solve/line_queue.h), so that no code of the propagation being checked runs
+  // inside its check; only the plain tables of puzzle/ are shared. undo_to() empties it.
   std::array<std::uint8_t, kMaxLines> line_queue_{};
   std::array<bool, kMaxLines> line_queued_{};
   std::uint32_t line_queue_head_ = 0;

@@ -11,14 +11,14 @@ namespace kv::solve {
 namespace {
 
 bool write_line_report(std::string_view kind, std::size_t number, Output& out) {
-  LineText line;
+  MessageLine line;
   line << kind << std::uint64_t{number} << " does not fit.";
   return line.write_line_to(out);
 }
 
 // Pads a progress line to `shown_bytes`, the longest shown before it, which it must cover, and
 // writes it with the cursor put back at its start.
-bool show_over(LineText& line, std::size_t& shown_bytes, Output& out) {
+bool show_over(MessageLine& line, std::size_t& shown_bytes, Output& out) {
   const std::size_t text_bytes = line.size();
   line.pad_to(shown_bytes);
   shown_bytes = std::max(shown_bytes, text_bytes);
@@ -39,7 +39,7 @@ bool write_clue_check(const Puzzle& puzzle, const ClueCheck& check, Output& out)
     return true;
   }
   if (check.row_cells == check.column_cells) return true;
-  LineText line;
+  MessageLine line;
   line << "Rows fill " << std::uint64_t{check.row_cells} << " cells, columns "
        << std::uint64_t{check.column_cells} << ".";
   return line.write_line_to(out);
@@ -68,7 +68,7 @@ bool write_solutions(const Puzzle& puzzle, std::span<const Grid> solutions, Outp
 }
 
 bool ProgressLine::show(const Progress& progress, std::uint64_t seconds, Output& out) {
-  LineText line;
+  MessageLine line;
   line << "Searching: " << progress.conflicts << " conflicts, " << progress.guesses << " guesses, "
        << seconds << " s";
   return show_over(line, shown_bytes_, out);
@@ -76,14 +76,14 @@ bool ProgressLine::show(const Progress& progress, std::uint64_t seconds, Output&
 
 bool ProgressLine::show_count(std::string_view words, std::uint64_t count, std::uint64_t total,
                               std::uint64_t seconds, Output& out) {
-  LineText line;
+  MessageLine line;
   line << words << count << " of " << total << ", " << seconds << " s";
   return show_over(line, shown_bytes_, out);
 }
 
 bool ProgressLine::erase(Output& out) {
   if (shown_bytes_ == 0) return true;
-  LineText blanks;
+  MessageLine blanks;
   blanks.pad_to(shown_bytes_);
   blanks << "\r";
   shown_bytes_ = 0;

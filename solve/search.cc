@@ -49,12 +49,7 @@ void Solver::start(const Puzzle& puzzle, const SearchLimits& limits) {
   solved_lines_.start();
   level_start_[0] = 0;
 
-  for (std::uint32_t r = 0; r < puzzle.rows; ++r) {
-    block_count_[r] = blocks_of(puzzle.row_clues[r], blocks_[r]);
-  }
-  for (std::uint32_t c = 0; c < puzzle.columns; ++c) {
-    block_count_[kMaxRows + c] = blocks_of(puzzle.column_clues[c], blocks_[kMaxRows + c]);
-  }
+  line_clues_ = line_clues_of(puzzle);
   for (std::uint32_t index = 0; index < cells_; ++index) {
     const Cell cell(index);
     cell_row_[cell] = static_cast<std::uint8_t>(index / puzzle.columns);

@@ -240,8 +240,7 @@ class Solver {
   Search search_;
   std::array<Grid, 2> solutions_{};
 
-  std::array<std::array<std::uint8_t, kMaxLineBlocks>, kMaxLines> blocks_{};
-  std::array<std::uint8_t, kMaxLines> block_count_{};
+  LineClues line_clues_;
   TableOf<Cell, std::uint8_t, kMaxCells> cell_row_{};
   TableOf<Cell, std::uint8_t, kMaxCells> cell_column_{};
 
@@ -311,7 +310,7 @@ inline LineCells Solver::line_known(std::uint32_t line) const {
 }
 
 inline std::uint32_t Solver::line_length(std::uint32_t line) const {
-  return line < kMaxRows ? puzzle_.columns : puzzle_.rows;
+  return line_clues_.length(line);
 }
 
 inline Cell Solver::line_cell(std::uint32_t line, std::uint32_t index) const {
@@ -320,7 +319,7 @@ inline Cell Solver::line_cell(std::uint32_t line, std::uint32_t index) const {
 }
 
 inline std::span<const std::uint8_t> Solver::line_blocks(std::uint32_t line) const {
-  return std::span(blocks_[line]).first(block_count_[line]);
+  return line_clues_.of(line);
 }
 
 inline bool Solver::literal_is_true(Literal literal) const {

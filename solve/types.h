@@ -10,15 +10,15 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "puzzle/line_clues.h"
 #include "puzzle/puzzle_format.h"
 
 namespace kv::solve {
 
-// The most cells a puzzle has, the literals over them ("filled" and "empty" for each) and the
-// lines (rows first, then columns).
+// The most cells a puzzle has and the literals over them ("filled" and "empty" for each); the
+// most lines, rows first, then columns, is puzzle/line_clues.h's kMaxLines.
 inline constexpr std::size_t kMaxCells = kMaxColumns * kMaxRows;
 inline constexpr std::size_t kMaxLiterals = 2 * kMaxCells;
-inline constexpr std::size_t kMaxLines = kMaxRows + kMaxColumns;
 
 // The arena of learned clauses has room for this many words (32 MiB of clauses); a search uses at
 // most its limits' arena_words of them (solver.h).

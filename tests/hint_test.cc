@@ -120,7 +120,7 @@ void reference_look_ahead(const Puzzle& puzzle, Cells& cells) {
   }
 }
 
-Cells cells_of(const Board& board, const Puzzle& puzzle) {
+Cells cells_of(const KnownCells& board, const Puzzle& puzzle) {
   Cells cells(std::size_t{puzzle.columns} * puzzle.rows, -1);
   for (std::size_t r = 0; r < puzzle.rows; ++r) {
     for (std::size_t c = 0; c < puzzle.columns; ++c) {
@@ -149,7 +149,7 @@ TEST(HintLineLogic, SettlesWhatTryingEveryFillOfEveryLineSettles) {
   for (const RandomCase& shape : kRandomCases) {
     for (std::uint64_t seed = 1; seed <= shape.seeds; ++seed) {
       const Puzzle puzzle = random_puzzle(seed, shape.columns, shape.rows, shape.per_mille).puzzle;
-      Board board;
+      KnownCells board;
       ASSERT_TRUE(settle_from_empty(line_clues_of(puzzle), board));
       Cells expected(std::size_t{puzzle.columns} * puzzle.rows, -1);
       ASSERT_TRUE(reference_line_logic(puzzle, expected));
@@ -163,7 +163,7 @@ TEST(HintLineLogic, ReportsALineWithNoPlacement) {
   // Every row says 1, every column 2 in a 2 x 2: the rows hold two cells, the columns four.
   Puzzle puzzle = puzzle_of({"#.", ".#"});
   puzzle.column_clues[0] = {1, {2}};
-  Board board;
+  KnownCells board;
   EXPECT_FALSE(settle_from_empty(line_clues_of(puzzle), board));
 }
 
@@ -173,7 +173,7 @@ TEST(HintLookAhead, SettlesWhatThePlainRuleSettlesInAnyOrder) {
     for (std::uint64_t seed = 1; seed <= shape.seeds; ++seed) {
       const Puzzle puzzle = random_puzzle(seed, shape.columns, shape.rows, shape.per_mille).puzzle;
       const LineClues clues = line_clues_of(puzzle);
-      Board settled;
+      KnownCells settled;
       ASSERT_TRUE(settle_from_empty(clues, settled));
       Cells expected = cells_of(settled, puzzle);
       reference_look_ahead(puzzle, expected);
@@ -181,7 +181,7 @@ TEST(HintLookAhead, SettlesWhatThePlainRuleSettlesInAnyOrder) {
       std::vector<std::uint16_t> order(expected.size());
       for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint16_t>(i);
       for (int round = 0; round < 4; ++round) {
-        Board board = settled;
+        KnownCells board = settled;
         ASSERT_TRUE(look_ahead(clues, order, board));
         EXPECT_EQ(cells_of(board, puzzle), expected) << "seed " << seed << ", round " << round;
         for (std::size_t i = order.size(); i > 1; --i) {
@@ -347,7 +347,7 @@ TEST(HintGrade, GuessingWhenTheLookAheadStalls) {
   EXPECT_TRUE(findings.pairs_tried);
   // The look-ahead's cells in other orders.
   const LineClues clues = line_clues_of(puzzle);
-  Board expected = findings.shown;
+  KnownCells expected = findings.shown;
   std::vector<std::uint16_t> order(225);
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint16_t>(i);
   ASSERT_TRUE(look_ahead(clues, order, expected));
@@ -355,7 +355,7 @@ TEST(HintGrade, GuessingWhenTheLookAheadStalls) {
   for (int round = 0; round < 8; ++round) {
     for (std::size_t i = order.size(); i > 1; --i)
       std::swap(order[i - 1], order[shuffle.next() % i]);
-    Board board = findings.shown;
+    KnownCells board = findings.shown;
     ASSERT_TRUE(look_ahead(clues, order, board));
     EXPECT_EQ(board, expected) << "round " << round;
   }
