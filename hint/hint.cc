@@ -10,13 +10,6 @@ std::uint64_t row_mask(std::uint8_t columns) {
   return columns == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << columns) - 1;
 }
 
-// The cells of one column of `grid`, row r in bit r.
-std::uint64_t column_of(const solve::Grid& grid, std::size_t column, std::uint8_t rows) {
-  std::uint64_t cells = 0;
-  for (std::size_t r = 0; r < rows; ++r) cells |= std::uint64_t{grid.filled(r, column)} << r;
-  return cells;
-}
-
 }  // namespace
 
 bool settle_from_empty(const LineClues& clues, KnownCells& board) {
@@ -229,7 +222,7 @@ bool HintSearch::try_change(std::span<const CellChange> changes) {
   for (const CellChange& change : changes) picture.set(change.row, change.column, change.fills);
   for (const CellChange& change : changes) {
     changed.set_row_runs(change.row, picture.rows[change.row]);
-    changed.set_column_runs(change.column, column_of(picture, change.column, puzzle_.rows));
+    changed.set_column_runs(change.column, picture.column(change.column, puzzle_.rows));
   }
   return is_fair(changed);
 }
