@@ -14,6 +14,11 @@
 #   with HINT_BENCH_WIDE=1 as well: the open cells of random 40 x 44 puzzles at densities 0.25 to
 #   0.5, seeds 1 to 6, each run once by kv_bench_hint --open-cells and given at most
 #   HINT_BENCH_LIMIT seconds (60 unless told); near 0.4 a puzzle can take minutes.
+#   with HINT_BENCH_SLOW=1 as well: kv_hint against kv_solve on the random puzzles that take
+#   kv_solve 0.05 s or more, sizes 15 x 15 to 40 x 44 at densities 0.35 to 0.5, seeds 1 to 4
+#   (goal: at most 5 x on each): kv_solve's wall time is the best of three runs, kv_hint's one run
+#   within HINT_BENCH_LIMIT seconds; a puzzle kv_solve takes over 10 s on is left out, and named.
+#   Near 0.4 the larger ones take kv_hint minutes: the whole set, an hour or more.
 #
 # Needs a normal build, hyperfine and GNU time (Debian's packages hyperfine and time).
 # Usage: bash bench/hint.sh [BIN_DIR [CORPUS_DIR]]
@@ -113,4 +118,58 @@ if [ "${HINT_BENCH_WIDE:-0}" = 1 ]; then
       fi
     done
   done
+fi
+
+# seconds COMMAND...: the wall time of one run of COMMAND in seconds, then its exit status (124
+# when timeout stopped it); its output thrown away.
+seconds() {
+  local start end status=0
+  start=$(date +%s%N)
+  "$@" >/dev/null 2>&1 || status=$?
+  end=$(date +%s%N)
+  awk -v ns=$((end - start)) -v status="$status" 'BEGIN { printf "%.3f %s\n", ns / 1e9, status }'
+}
+
+if [ "${HINT_BENCH_SLOW:-0}" = 1 ]; then
+  limit=${HINT_BENCH_LIMIT:-60}
+  echo
+  echo "kv_hint against kv_solve on random puzzles that take kv_solve 0.05 s or more, sizes 15 x 15"
+  echo "to 40 x 44, densities 0.35 to 0.5, seeds 1 to 4 (kv_solve best of 3, kv_hint one run within"
+  echo "$limit s; goal: at most 5 x on each)"
+  printf '  %-22s %10s %10s %8s\n' puzzle kv_solve kv_hint ratio
+  ratios=()
+  over=0
+  for size in 15x15 20x20 25x25 30x30 17x43 28x43 40x33 37x43 40x44; do
+    for per_mille in 350 400 450 500; do
+      for seed in 1 2 3 4; do
+        input=slow-$size-0.$per_mille-$seed.anl
+        "$bin/kv_bench_puzzles" random "$seed" "${size%x*}" "${size#*x}" "$per_mille" "$input"
+        read -r solve_time status < <(seconds timeout 10 "$bin/kv_solve" "$input" solved.anl)
+        if [ "$status" = 124 ]; then
+          printf '  %-22s %10s\n' "${input%.anl}" 'over 10 s'
+          continue
+        fi
+        awk -v t="$solve_time" 'BEGIN { exit !(t >= 0.05) }' || continue
+        for _ in 1 2; do
+          read -r again _ < <(seconds "$bin/kv_solve" "$input" solved.anl)
+          solve_time=$(awk -v a="$solve_time" -v b="$again" 'BEGIN { print (b < a ? b : a) }')
+        done
+        read -r hint_time status < <(seconds timeout "$limit" "$bin/kv_hint" "$input")
+        if [ "$status" = 124 ]; then
+          over=$((over + 1))
+          printf '  %-22s %9.3fs %10s %8s\n' "${input%.anl}" "$solve_time" "over $limit s" \
+            "> $(ratio "$limit" "$solve_time")"
+          continue
+        fi
+        ratios+=("$(ratio "$hint_time" "$solve_time")")
+        printf '  %-22s %9.3fs %9.3fs %8s\n' "${input%.anl}" "$solve_time" "$hint_time" "${ratios[-1]}"
+      done
+    done
+  done
+  printf '%s\n' "${ratios[@]}" | sort -g | awk -v over="$over" '
+    { r[NR] = $1; if ($1 <= 5) within++ }
+    END {
+      printf "  %d puzzles within the limit, %d over it; of those within: median %s x, 90th percentile %s x, %d at most 5 x\n",
+        NR, over, r[int((NR + 1) / 2)], r[int(NR * 0.9 + 0.999)], within
+    }'
 fi

@@ -1,12 +1,20 @@
 // kv_bench_hint: how long each stage of kv_hint's work takes on puzzle files, the program's own
-// start-up and output left out. Usage: kv_bench_hint [--open-cells] PUZZLE...
+// start-up and output left out. Usage: kv_bench_hint [--open-cells | --questions] PUZZLE...
 // One line a puzzle: its size, its grade, the open cells, and the milliseconds of the search for a
 // solution (line logic and the look-ahead included), of the search for the open cells, and of the
 // search for changes, each the best of three runs.
 //
 // With --open-cells first, each puzzle is run once and only up to its open cells (the changes
 // column is left empty): for the slow puzzles, whose open cells alone take seconds.
+//
+// With --questions first, each puzzle's open cells are asked of the solver as kv_hint asks them
+// (hint/hint.cc: a solution that differs from the first in one of the cells where every solution
+// found so far agrees with it), and each question gets a line: the cells it asks about (those that
+// line logic settles among them), the conflicts and milliseconds it took, and either the cells its
+// answer takes out and how many cells in all the answer differs from the first in, or "none" (the
+// cells left are the same in every solution).
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -43,22 +51,84 @@ const char* grade_name(kv::hint::Grade grade) {
   return "?";
 }
 
+bool read_puzzle(const char* name, kv::Puzzle& puzzle) {
+  kv::platform::InputFile file;
+  if (file.open(kv::FileName(name)) && kv::read_clues(file, puzzle) == kv::ClueReadOutcome::kRead) {
+    return true;
+  }
+  std::fprintf(stderr, "kv_bench_hint: cannot read %s\n", name);
+  return false;
+}
+
+void run_to_verdict() {
+  while (g_solver.run(1 << 20) != kv::solve::SearchState::kDone) {
+  }
+}
+
+unsigned cells_differing(const kv::solve::Grid& a, const kv::solve::Grid& b, unsigned rows) {
+  unsigned count = 0;
+  for (unsigned r = 0; r < rows; ++r)
+    count += static_cast<unsigned>(std::popcount(a.rows[r] ^ b.rows[r]));
+  return count;
+}
+
+int ask_questions(const kv::Puzzle& puzzle, const char* name) {
+  double since = now_ms();
+  g_solver.start(puzzle);
+  run_to_verdict();
+  std::printf("%s: first search %llu conflicts, %.2f ms\n", name,
+              static_cast<unsigned long long>(g_solver.progress().conflicts), now_ms() - since);
+  if (g_solver.verdict() != kv::solve::Verdict::kMoreThanOneSolution) return 0;
+  const kv::solve::Grid first = g_solver.solutions()[0];
+  const std::uint64_t row =
+      puzzle.columns == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << puzzle.columns) - 1;
+  kv::solve::Grid same;
+  for (unsigned r = 0; r < puzzle.rows; ++r) same.rows[r] = row;
+  for (unsigned question = 1;; ++question) {
+    const kv::solve::Grid& answer = g_solver.solutions()[1];
+    for (unsigned r = 0; r < puzzle.rows; ++r) same.rows[r] &= ~(answer.rows[r] ^ first.rows[r]);
+    const unsigned asked = cells_differing(same, kv::solve::Grid{}, puzzle.rows);
+    const std::uint64_t conflicts = g_solver.progress().conflicts;
+    since = now_ms();
+    g_solver.search_for_other(same);
+    run_to_verdict();
+    std::printf("  question %3u: %4u cells, %8llu conflicts, %10.2f ms, ", question, asked,
+                static_cast<unsigned long long>(g_solver.progress().conflicts - conflicts),
+                now_ms() - since);
+    if (g_solver.verdict() != kv::solve::Verdict::kMoreThanOneSolution) {
+      std::printf("none\n");
+      return 0;
+    }
+    const kv::solve::Grid& next = g_solver.solutions()[1];
+    kv::solve::Grid taken;
+    for (unsigned r = 0; r < puzzle.rows; ++r)
+      taken.rows[r] = same.rows[r] & (next.rows[r] ^ first.rows[r]);
+    std::printf("takes out %4u, differs in %4u\n",
+                cells_differing(taken, kv::solve::Grid{}, puzzle.rows),
+                cells_differing(next, first, puzzle.rows));
+    std::fflush(stdout);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--questions") {
+    for (int i = 2; i < argc; ++i) {
+      kv::Puzzle puzzle;
+      if (!read_puzzle(argv[i], puzzle)) return 1;
+      ask_questions(puzzle, argv[i]);
+    }
+    return 0;
+  }
   const bool open_cells_only = argc > 1 && std::string(argv[1]) == "--open-cells";
   const int first_puzzle = open_cells_only ? 2 : 1;
   const int rounds = open_cells_only ? 1 : 3;
   std::printf("%-28s %-6s %-12s %6s %10s %10s %10s\n", "puzzle", "size", "grade", "open",
               "search ms", "open ms", "changes ms");
   for (int i = first_puzzle; i < argc; ++i) {
-    kv::platform::InputFile file;
     kv::Puzzle puzzle;
-    if (!file.open(kv::FileName(argv[i])) ||
-        kv::read_clues(file, puzzle) != kv::ClueReadOutcome::kRead) {
-      std::fprintf(stderr, "kv_bench_hint: cannot read %s\n", argv[i]);
-      return 1;
-    }
+    if (!read_puzzle(argv[i], puzzle)) return 1;
     std::array<double, 3> best{1e300, 1e300, 1e300};
     for (int round = 0; round < rounds; ++round) {
       std::array<double, 3> spent{};
