@@ -208,7 +208,6 @@ class Solver {
     std::uint64_t work = 0;
     std::uint64_t guesses = 0;
     std::uint64_t conflicts = 0;
-    std::uint64_t work_after_vivify = 0;  // search_.work when the last vivification ended
   };
 
   // The clause being learned by conflict analysis: learned_[1 .. size) so far (learned_[0] is kept
@@ -247,12 +246,6 @@ class Solver {
   void restart();
   void reduce_clauses(bool drop_all);
   void relink_watches();
-
-  void vivify_clauses();
-  std::uint32_t vivify_one(std::uint32_t offset);
-  std::uint32_t vivified_clause(const Conflict& conflict, std::uint32_t implied);
-  void mark_for_vivify(Reason reason, std::uint32_t cell);
-  void rewrite_vivified(std::uint32_t count);
 
   LineCells line_known(std::uint32_t line) const;
   std::uint32_t line_length(std::uint32_t line) const;
@@ -349,19 +342,6 @@ class Solver {
   std::array<WatchList, kMaxLiterals> watches_;
   std::array<std::uint32_t, kWatchPoolSize> watch_pool_;
   std::array<std::uint32_t, kMaxArenaWords> arena_;
-
-  // Vivification (vivify.cc): the clauses to try, by LBD and then newest first; each one's
-  // literals as they stood; the saved phases, which the trials must not change; and the clauses
-  // shortened in a round, each {size, flags, literals...} in vivified_words_ and listed by
-  // arena offset and place there in vivified_.
-  static constexpr std::size_t kMaxVivifyCandidates = std::size_t{1} << 16;
-  static constexpr std::size_t kMaxVivified = std::size_t{1} << 12;
-  static constexpr std::size_t kVivifiedWords = std::size_t{1} << 16;
-  std::array<std::uint64_t, kMaxVivifyCandidates> vivify_order_;
-  std::array<std::uint32_t, kMaxCells> vivify_literals_;
-  std::array<std::uint8_t, kMaxCells> vivify_saved_value_;
-  std::array<std::uint64_t, kMaxVivified> vivified_;
-  std::array<std::uint32_t, kVivifiedWords> vivified_words_;
 
   [[no_unique_address]] ProofCheck proof_;  // does nothing but in the checked build
 };
