@@ -1,0 +1,120 @@
+// Several searches of one puzzle side by side, one a core, that answer as one solver does: the
+// same calls as the Solver's (start, run, verdict, solutions, search_for_other, progress), for
+// kv_solve and kv_hint.
+//
+// Answers never depend on timing. The searches run in slices of kSliceWork units of work each
+// (Solver::run() is deterministic in its work), and meet after every slice; of those that are done
+// at a meeting, the lowest-numbered wins. Search 0 is the one search of a single core, seed 0; the
+// others are seeded by their number (SearchLimits::seed). So with as many searches every run
+// gives the same verdict, the same solutions and the same answers, and the verdict is the same
+// for any number of searches; which two solutions of a puzzle with more than one are found, and
+// so the first of them, may differ with the number.
+//
+// Search 0 runs alone for its first kSlicesAlone slices, so that a puzzle settled in them costs
+// nothing more; the others then start and catch up on those slices before the next meeting, so
+// that the winner is the one it would have been with all of them started at once.
+#ifndef KELVO_SOLVE_PORTFOLIO_H_
+#define KELVO_SOLVE_PORTFOLIO_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "puzzle/puzzle_format.h"
+#include "solve/grid.h"
+#include "solve/solver.h"
+#include "solve/types.h"
+
+namespace kv::solve {
+
+// The most searches a portfolio runs (past it, the solvers' memory grows faster than the gain).
+inline constexpr std::size_t kMaxSearches = 8;
+// A slice of work (a unit is about one line solved), a few milliseconds of search; the programs
+// hand the search this much at a time (main_support/search_pace.h).
+inline constexpr std::uint64_t kSliceWork = 4096;
+inline constexpr std::uint32_t kSlicesAlone = 2;
+
+// How a portfolio runs its searches' slices: run(count, job, context) calls job(context, i) once
+// for every i below count, all of them side by side or one after another, and returns when all are
+// done. The jobs touch nothing but their own search, so how they run changes no answer.
+class SideBySide {
+ public:
+  using Job = void (*)(void* context, std::uint32_t search);
+  virtual void run(std::uint32_t count, Job job, void* context) = 0;
+
+ protected:
+  ~SideBySide() = default;
+};
+
+// The searches one after another on the calling thread: the tests' way, and the answers are the
+// same as side by side.
+class InTurn final : public SideBySide {
+ public:
+  void run(std::uint32_t count, Job job, void* context) override {
+    for (std::uint32_t search = 0; search < count; ++search) job(context, search);
+  }
+};
+
+class Portfolio {
+ public:
+  // One search, `first`'s: exactly the solver's own answers, run by run.
+  explicit Portfolio(Solver& first) { searches_[0].solver = &first; }
+
+  // Adds a search in `solver` (one not used otherwise), and has `side_by_side` run the searches
+  // from then on. Before start(); at most kMaxSearches in all.
+  void add_search(Solver& solver, SideBySide& side_by_side);
+  std::uint32_t search_count() const { return search_count_; }
+
+  // As the Solver's (solver.h), for every search: search i seeded i.
+  void start(const Puzzle& puzzle, const SearchLimits& limits = SearchLimits{});
+  // With one search, the solver's run(work). With more, one slice of kSliceWork whatever `work`
+  // says, so that the slices, and so the answers, never depend on the caller.
+  SearchState run(std::uint64_t work);
+  Verdict verdict() const { return verdict_; }
+  std::span<const Grid> solutions() const { return std::span(solutions_).first(solution_count_); }
+  // Search 0's progress: the others add nothing that a person watching would read otherwise.
+  Progress progress() const { return searches_[0].solver->progress(); }
+
+  // As the Solver's: for a solution that differs from the first one in one of `cells`, the first
+  // being the winner's first (solutions()[0]) for every search.
+  void search_for_other(const Grid& cells);
+
+  // The search whose answer the last run() that said kDone gave; for the tests.
+  std::uint32_t winner() const { return winner_; }
+
+ private:
+  struct Search {
+    Solver* solver = nullptr;
+    bool started = false;
+    std::uint32_t slices_run = 0;     // in the current stage: the first search, or a demand
+    std::uint32_t done_in_slice = 0;  // 0 while it searches
+    // The solutions it found on its own before its first demand, which its blocking clause shuts
+    // out of its later searches: search_for_other() asks them before it asks the search.
+    std::array<Grid, 2> own_solutions{};
+    std::uint32_t own_count = 0;
+  };
+
+  static void run_slices(void* portfolio, std::uint32_t search);
+  void start_search(std::uint32_t index);
+  void take_answer(std::uint32_t index);
+
+  std::array<Search, kMaxSearches> searches_{};
+  std::uint32_t search_count_ = 1;
+  std::uint32_t started_count_ = 0;
+  SideBySide* side_by_side_ = nullptr;
+  Puzzle puzzle_;
+  SearchLimits limits_;
+  bool demanded_ = false;  // search_for_other() was called since start()
+  Grid demanded_cells_;
+  std::uint32_t slice_ = 0;  // of the current stage, the last one run
+  bool done_ = false;
+  std::uint32_t winner_ = 0;
+  Verdict verdict_ = Verdict::kNoSolution;
+  std::array<Grid, 2> solutions_{};
+  std::uint32_t solution_count_ = 0;
+};
+
+}  // namespace kv::solve
+
+#endif  // KELVO_SOLVE_PORTFOLIO_H_
