@@ -61,7 +61,7 @@ SearchState Portfolio::run(std::uint64_t work) {
   }
   if (done_) return SearchState::kDone;
   ++slice_;
-  if (slice_ > kSlicesAlone) {
+  if (slice_ > slices_alone_) {
     for (std::uint32_t index = started_count_; index < search_count_; ++index) start_search(index);
   }
   side_by_side_->run(started_count_, run_slices, this);
@@ -83,7 +83,7 @@ void Portfolio::run_slices(void* portfolio, std::uint32_t index) {
   Search& search = self.searches_[index];
   while (search.done_in_slice == 0 && search.slices_run < self.slice_) {
     ++search.slices_run;
-    if (search.solver->run(kSliceWork) == SearchState::kDone) {
+    if (search.solver->run(self.slice_work_) == SearchState::kDone) {
       search.done_in_slice = search.slices_run;
     }
   }

@@ -65,6 +65,12 @@ class Portfolio {
   // from then on. Before start(); at most kMaxSearches in all.
   void add_search(Solver& solver, SideBySide& side_by_side);
   std::uint32_t search_count() const { return search_count_; }
+  // For the tests: slices of `work` units, the others starting after search 0 has run `alone` of
+  // them (in place of kSliceWork and kSlicesAlone), so that small puzzles race too.
+  void set_slices(std::uint64_t work, std::uint32_t alone) {
+    slice_work_ = work;
+    slices_alone_ = alone;
+  }
 
   // As the Solver's (solver.h), for every search: search i seeded i.
   void start(const Puzzle& puzzle, const SearchLimits& limits = SearchLimits{});
@@ -103,6 +109,8 @@ class Portfolio {
   std::uint32_t search_count_ = 1;
   std::uint32_t started_count_ = 0;
   SideBySide* side_by_side_ = nullptr;
+  std::uint64_t slice_work_ = kSliceWork;
+  std::uint32_t slices_alone_ = kSlicesAlone;
   Puzzle puzzle_;
   SearchLimits limits_;
   bool demanded_ = false;  // search_for_other() was called since start()
