@@ -49,7 +49,7 @@ void Portfolio::start_search(std::uint32_t index) {
   // meets the others where it would have had it started with them. A demand's answer is the same
   // whoever gives it (hint.h: the cells open are those where some solution differs from the
   // first), so a search that joins one starts at the slice under way, from the first solution.
-  search.slices_run = demanded_ ? slice_ - 1 : 0;
+  search.slices_run = demanded_ ? slice_ : 0;
   if (demanded_) search.solver->search_for_other(demanded_cells_, solutions_[0]);
 }
 
@@ -60,10 +60,11 @@ SearchState Portfolio::run(std::uint64_t work) {
     return SearchState::kDone;
   }
   if (done_) return SearchState::kDone;
-  ++slice_;
-  if (slice_ > slices_alone_) {
+  if (started_count_ < search_count_ && slice_ >= slices_alone_) {
     for (std::uint32_t index = started_count_; index < search_count_; ++index) start_search(index);
   }
+  slice_ += started_count_ == 1 ? 1 : kSlicesPerMeeting;
+  stop_at_.store(slice_, std::memory_order_relaxed);
   side_by_side_->run(started_count_, run_slices, this);
   // The earliest slice wins, and within it the lowest-numbered search: no thread's pace counts.
   std::uint32_t best = 0;
@@ -76,15 +77,23 @@ SearchState Portfolio::run(std::uint64_t work) {
   return SearchState::kDone;
 }
 
-// One search's share of a meeting, on a thread of its own: up to the current slice, a slice at a
-// time (a search that started late runs those it missed), unless it is done.
+// One search's share of a meeting, on a thread of its own: a slice at a time (a search that started
+// late runs those it missed) until it is done or reaches the slice where the meeting stops. Done,
+// it brings that slice down to its own: a search done later cannot win, and every other search
+// still runs up to that slice, so that one done as soon, and lower-numbered, is found too. Each
+// search reads the slice as late as any other has lowered it, never below where the winner is
+// decided; how far the others run past it changes nothing.
 void Portfolio::run_slices(void* portfolio, std::uint32_t index) {
   Portfolio& self = *static_cast<Portfolio*>(portfolio);
   Search& search = self.searches_[index];
-  while (search.done_in_slice == 0 && search.slices_run < self.slice_) {
+  while (search.done_in_slice == 0 &&
+         search.slices_run < self.stop_at_.load(std::memory_order_relaxed)) {
     ++search.slices_run;
-    if (search.solver->run(self.slice_work_) == SearchState::kDone) {
-      search.done_in_slice = search.slices_run;
+    if (search.solver->run(self.slice_work_) != SearchState::kDone) continue;
+    search.done_in_slice = search.slices_run;
+    std::uint32_t stop = self.stop_at_.load(std::memory_order_relaxed);
+    while (search.slices_run < stop && !self.stop_at_.compare_exchange_weak(
+                                           stop, search.slices_run, std::memory_order_relaxed)) {
     }
   }
 }

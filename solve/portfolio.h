@@ -3,20 +3,27 @@
 // kv_solve and kv_hint.
 //
 // Answers never depend on timing. The searches run in slices of kSliceWork units of work each
-// (Solver::run() is deterministic in its work), and meet after every slice; of those that are done
-// at a meeting, the lowest-numbered wins. Search 0 is the one search of a single core, seed 0; the
-// others are seeded by their number (SearchLimits::seed). So with as many searches every run
-// gives the same verdict, the same solutions and the same answers, and the verdict is the same
-// for any number of searches; which two solutions of a puzzle with more than one are found, and
-// so the first of them, may differ with the number.
+// (Solver::run() is deterministic in its work); of the searches done after the fewest slices, the
+// lowest-numbered wins. Search 0 is the one search of a single core, seed 0; the others are seeded
+// by their number (SearchLimits::seed). So with as many searches every run gives the same verdict,
+// the same solutions and the same answers, and the verdict is the same for any number of
+// searches; which two solutions of a puzzle with more than one are found, and so the first of
+// them, may differ with the number.
 //
-// Search 0 runs alone for its first kSlicesAlone slices, so that a puzzle settled in them costs
-// nothing more; the others then start and catch up on those slices before the next meeting, so
-// that the winner is the one it would have been with all of them started at once.
+// They meet after every kSlicesPerMeeting slices, and sooner once one is done: a search that is
+// done lowers the slice at which the others stop to its own, so that no search stops before the
+// one where the winner is decided, and the others run no further than they must. Where they meet
+// changes no answer, only how long the wait for the slowest is.
+//
+// Search 0 runs alone for its first slice, so that a puzzle settled in it costs nothing more (no
+// other search could have been done sooner, and the tie goes to search 0); the others then start
+// and catch up on that slice, so that the winner is the one it would have been with all of them
+// started at once.
 #ifndef KELVO_SOLVE_PORTFOLIO_H_
 #define KELVO_SOLVE_PORTFOLIO_H_
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -33,7 +40,8 @@ inline constexpr std::size_t kMaxSearches = 8;
 // A slice of work (a unit is about one line solved), a few milliseconds of search; the programs
 // hand the search this much at a time (main_support/search_pace.h).
 inline constexpr std::uint64_t kSliceWork = 4096;
-inline constexpr std::uint32_t kSlicesAlone = 2;
+inline constexpr std::uint32_t kSlicesAlone = 1;
+inline constexpr std::uint32_t kSlicesPerMeeting = 8;
 
 // How a portfolio runs its searches' slices: run(count, job, context) calls job(context, i) once
 // for every i below count, all of them side by side or one after another, and returns when all are
@@ -74,8 +82,9 @@ class Portfolio {
 
   // As the Solver's (solver.h), for every search: search i seeded i.
   void start(const Puzzle& puzzle, const SearchLimits& limits = SearchLimits{});
-  // With one search, the solver's run(work). With more, one slice of kSliceWork whatever `work`
-  // says, so that the slices, and so the answers, never depend on the caller.
+  // With one search, the solver's run(work). With more, up to the next meeting, in slices of
+  // kSliceWork whatever `work` says, so that the slices, and so the answers, never depend on the
+  // caller.
   SearchState run(std::uint64_t work);
   Verdict verdict() const { return verdict_; }
   std::span<const Grid> solutions() const { return std::span(solutions_).first(solution_count_); }
@@ -115,7 +124,10 @@ class Portfolio {
   SearchLimits limits_;
   bool demanded_ = false;  // search_for_other() was called since start()
   Grid demanded_cells_;
-  std::uint32_t slice_ = 0;  // of the current stage, the last one run
+  std::uint32_t slice_ = 0;  // of the current stage, the last one of the last meeting
+  // Where the searches of a meeting stop: the meeting's last slice, or the earliest one at which
+  // a search was done.
+  std::atomic<std::uint32_t> stop_at_{0};
   bool done_ = false;
   std::uint32_t winner_ = 0;
   Verdict verdict_ = Verdict::kNoSolution;

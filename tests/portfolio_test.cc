@@ -90,11 +90,11 @@ TEST(Portfolio, GivesTheSameVerdictForAnyNumberOfSearches) {
   EXPECT_TRUE(others_won);  // the cases mean something only if the others take part
 }
 
-// A puzzle that search 0 settles within its first slices: the others never start, and the answer
+// A puzzle that search 0 settles within its first slice: the others never start, and the answer
 // is search 0's, solutions and all.
-TEST(Portfolio, LeavesTheOthersUnstartedWhenTheFirstSlicesSettleThePuzzle) {
+TEST(Portfolio, LeavesTheOthersUnstartedWhenTheFirstSliceSettlesThePuzzle) {
   static std::array<Solver, 2> unused;
-  const Puzzle puzzle = random_puzzle(4, 15, 15, 420).puzzle;  // 40 conflicts
+  const Puzzle puzzle = random_puzzle(3, 15, 15, 420).puzzle;  // 21 guesses, 6 conflicts
   Portfolio portfolio(solvers[0]);
   for (Solver& solver : unused) portfolio.add_search(solver, in_turn);
   portfolio.start(puzzle);
