@@ -10,10 +10,10 @@
 // searches; which two solutions of a puzzle with more than one are found, and so the first of
 // them, may differ with the number.
 //
-// They meet after every kSlicesPerMeeting slices, and sooner once one is done: a search that is
-// done lowers the slice at which the others stop to its own, so that no search stops before the
-// one where the winner is decided, and the others run no further than they must. Where they meet
-// changes no answer, only how long the wait for the slowest is.
+// They meet after every kSlicesPerMeeting slices (some 10 ms), and sooner once one is done: a
+// search that is done lowers the slice at which the others stop to its own, so that no search stops
+// before the one where the winner is decided, and the others run no further than they must. Where
+// they meet changes no answer, only how long the wait for the slowest is.
 //
 // Search 0 runs alone for its first slice, so that a puzzle settled in it costs nothing more (no
 // other search could have been done sooner, and the tie goes to search 0); the others then start
@@ -35,17 +35,19 @@
 
 namespace kv::solve {
 
-// The most searches a portfolio runs (past it, the solvers' memory grows faster than the gain).
+// The most searches a portfolio runs, each in a solver of its own (solver.h: some 64 MiB of fixed
+// tables, most of their pages never written on a puzzle of ordinary size).
 inline constexpr std::size_t kMaxSearches = 8;
-// A slice of work (a unit is about one line solved), a few milliseconds of search; the programs
-// hand the search this much at a time (main_support/search_pace.h).
+// A slice of work (a unit is about one line solved), some 0.3 ms of search on a random 40 x 44
+// puzzle; the programs hand the search this much at a time (main_support/search_pace.h).
 inline constexpr std::uint64_t kSliceWork = 4096;
 inline constexpr std::uint32_t kSlicesAlone = 1;
-inline constexpr std::uint32_t kSlicesPerMeeting = 8;
+inline constexpr std::uint32_t kSlicesPerMeeting = 32;
 
 // How a portfolio runs its searches' slices: run(count, job, context) calls job(context, i) once
 // for every i below count, all of them side by side or one after another, and returns when all are
-// done. The jobs touch nothing but their own search, so how they run changes no answer.
+// done. A job touches nothing but its own search and the slice where the searches stop (an
+// atomic), so how they run changes no answer.
 class SideBySide {
  public:
   using Job = void (*)(void* context, std::uint32_t search);
