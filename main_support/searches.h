@@ -36,17 +36,20 @@ class OnHelperThreads final : public SideBySide {
   }
 };
 
-// Gives `portfolio` (of its one search so far) searches_wanted() in all, the extra solvers made
-// here once and kept to the end of the program. Each is made in zeroed memory, as a solver in
-// static storage is: its tables' pages are written only as its search uses them (solver.h), so a
-// search that never starts costs no memory. With too little memory for one, fewer searches run.
+// A solver for one of the other searches, made once in zeroed memory, as a solver in static
+// storage is, and kept to the end of the program: its tables' pages are written only as its search
+// uses them (solver.h). None when there is no memory for it.
+inline Solver* make_solver() {
+  void* const memory = std::calloc(1, sizeof(Solver));
+  return memory == nullptr ? nullptr : new (memory) Solver;
+}
+
+// Lets `portfolio` (of its one search so far) run searches_wanted() in all, on helper threads,
+// with solvers made only when the others start (Portfolio::allow_searches()), so that a puzzle
+// that search 0 settles at once pays for none.
 inline void add_searches(Portfolio& portfolio) {
   static OnHelperThreads helper_threads;
-  for (std::uint32_t count = searches_wanted(); portfolio.search_count() < count;) {
-    void* const memory = std::calloc(1, sizeof(Solver));
-    if (memory == nullptr) return;
-    portfolio.add_search(*new (memory) Solver, helper_threads);
-  }
+  portfolio.allow_searches(searches_wanted(), make_solver, helper_threads);
 }
 
 }  // namespace kv::solve

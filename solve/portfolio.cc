@@ -1,5 +1,6 @@
 #include "solve/portfolio.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace kv::solve {
@@ -21,6 +22,13 @@ void Portfolio::add_search(Solver& solver, SideBySide& side_by_side) {
   side_by_side_ = &side_by_side;
 }
 
+void Portfolio::allow_searches(std::uint32_t count, MakeSolver make, SideBySide& side_by_side) {
+  assert(count <= kMaxSearches);
+  search_count_ = std::max(search_count_, count);
+  make_solver_ = make;
+  side_by_side_ = &side_by_side;
+}
+
 void Portfolio::start(const Puzzle& puzzle, const SearchLimits& limits) {
   puzzle_ = puzzle;
   limits_ = limits;
@@ -37,8 +45,13 @@ void Portfolio::start(const Puzzle& puzzle, const SearchLimits& limits) {
   start_search(0);
 }
 
-void Portfolio::start_search(std::uint32_t index) {
+bool Portfolio::start_search(std::uint32_t index) {
   Search& search = searches_[index];
+  if (search.solver == nullptr) search.solver = make_solver_();
+  if (search.solver == nullptr) {
+    search_count_ = index;
+    return false;
+  }
   SearchLimits limits = limits_;
   limits.seed = index;
   search.solver->start(puzzle_, limits);
@@ -51,6 +64,7 @@ void Portfolio::start_search(std::uint32_t index) {
   // first), so a search that joins one starts at the slice under way, from the first solution.
   search.slices_run = demanded_ ? slice_ : 0;
   if (demanded_) search.solver->search_for_other(demanded_cells_, solutions_[0]);
+  return true;
 }
 
 SearchState Portfolio::run(std::uint64_t work) {
@@ -61,7 +75,9 @@ SearchState Portfolio::run(std::uint64_t work) {
   }
   if (done_) return SearchState::kDone;
   if (started_count_ < search_count_ && slice_ >= slices_alone_) {
-    for (std::uint32_t index = started_count_; index < search_count_; ++index) start_search(index);
+    for (std::uint32_t index = started_count_; index < search_count_ && start_search(index);) {
+      ++index;
+    }
   }
   slice_ += started_count_ == 1 ? 1 : kSlicesPerMeeting;
   stop_at_.store(slice_, std::memory_order_relaxed);

@@ -74,6 +74,12 @@ class Portfolio {
   // Adds a search in `solver` (one not used otherwise), and has `side_by_side` run the searches
   // from then on. Before start(); at most kMaxSearches in all.
   void add_search(Solver& solver, SideBySide& side_by_side);
+  // Allows `count` searches in all (at most kMaxSearches), run by `side_by_side`: the solvers of
+  // those beyond the ones added are made by `make` the first time they start, which is never on
+  // a puzzle that search 0 settles in its first slice. When `make` gives none, the searches that
+  // have a solver are all there are.
+  using MakeSolver = Solver* (*)();
+  void allow_searches(std::uint32_t count, MakeSolver make, SideBySide& side_by_side);
   std::uint32_t search_count() const { return search_count_; }
   // For the tests: slices of `work` units, the others starting after search 0 has run `alone` of
   // them (in place of kSliceWork and kSlicesAlone), so that small puzzles race too.
@@ -113,13 +119,14 @@ class Portfolio {
   };
 
   static void run_slices(void* portfolio, std::uint32_t search);
-  void start_search(std::uint32_t index);
+  bool start_search(std::uint32_t index);
   void take_answer(std::uint32_t index);
 
   std::array<Search, kMaxSearches> searches_{};
   std::uint32_t search_count_ = 1;
   std::uint32_t started_count_ = 0;
   SideBySide* side_by_side_ = nullptr;
+  MakeSolver make_solver_ = nullptr;
   std::uint64_t slice_work_ = kSliceWork;
   std::uint32_t slices_alone_ = kSlicesAlone;
   Puzzle puzzle_;
