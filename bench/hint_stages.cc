@@ -27,7 +27,8 @@
 namespace {
 
 kv::solve::Solver g_solver;
-kv::hint::HintSearch g_search(g_solver);
+kv::solve::Portfolio g_one_search(g_solver);
+kv::hint::HintSearch g_search(g_one_search);
 
 double now_ms() {
   return std::chrono::duration<double, std::milli>(

@@ -12,7 +12,7 @@ if(NOT KELVO_SOURCE_DIR)
   message(FATAL_ERROR "KELVO_SOURCE_DIR is not set")
 endif()
 set(host_headers platform/files.h platform/platform.h platform/host.h platform/file_handle.h
-                 buffer_guard.h)
+                 platform/threads.h buffer_guard.h)
 # The folders of the sources, not the build folders beside them (a Windows build's Wine prefix
 # links to the whole file system), and no link followed.
 file(GLOB folders RELATIVE ${KELVO_SOURCE_DIR} LIST_DIRECTORIES true ${KELVO_SOURCE_DIR}/*)

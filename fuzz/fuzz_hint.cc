@@ -37,7 +37,8 @@ using kv::solve::Verdict;
 
 kv::solve::Solver g_solver;
 kv::solve::Solver g_judge;
-kv::hint::HintSearch g_search(g_solver);
+kv::solve::Portfolio g_one_search(g_solver);
+kv::hint::HintSearch g_search(g_one_search);
 
 Verdict verdict_of(const Puzzle& puzzle) {
   g_judge.start(puzzle);

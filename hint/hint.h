@@ -14,6 +14,7 @@
 #include "hint/line_logic.h"
 #include "puzzle/puzzle_format.h"
 #include "solve/grid.h"
+#include "solve/portfolio.h"
 #include "solve/solver.h"
 
 namespace kv::hint {
@@ -86,8 +87,9 @@ bool is_fair(const LineClues& clues);
 
 class HintSearch {
  public:
-  // The solver does the search; the program keeps it in static storage.
-  explicit HintSearch(solve::Solver& solver) : solver_(solver) {}
+  // The solver does the search: one search, or several side by side that answer as one
+  // (solve/portfolio.h); the program keeps them in static storage.
+  explicit HintSearch(solve::Portfolio& solver) : solver_(solver) {}
 
   // Starts over on `puzzle`, its searches within `limits` (solve/solver.h).
   void start(const Puzzle& puzzle, const solve::SearchLimits& limits = solve::SearchLimits{});
@@ -107,7 +109,7 @@ class HintSearch {
   void run_single_changes(std::uint64_t work);
   void run_pair_changes(std::uint64_t work);
 
-  solve::Solver& solver_;
+  solve::Portfolio& solver_;
   Puzzle puzzle_;
   LineClues clues_;
   Findings findings_;

@@ -4,12 +4,14 @@
 #include "hint/report.h"
 #include "main_support/file_refusal.h"
 #include "main_support/search_pace.h"
+#include "main_support/searches.h"
 #include "platform/command_line.h"
 #include "platform/exit_status.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "puzzle/name_messages.h"
 #include "puzzle/puzzle_format.h"
+#include "solve/portfolio.h"
 #include "solve/solver.h"
 
 namespace {
@@ -17,9 +19,11 @@ namespace {
 // kExitSuccess.
 constexpr int kExitNotFair = 1;
 
-// The solver's tables and learned clauses have fixed sizes, too large for the stack.
+// The solver's tables and learned clauses have fixed sizes, too large for the stack: search 0's
+// here, the others' made by add_searches() (main_support/searches.h).
 kv::solve::Solver g_solver;
-kv::hint::HintSearch g_search(g_solver);
+kv::solve::Portfolio g_searches(g_solver);
+kv::hint::HintSearch g_search(g_searches);
 
 }  // namespace
 
@@ -49,8 +53,10 @@ int main(int argc, char** argv) {
     platform::exit_process(kExitFailure);
   }
 
-  // 5. Search, then look for changes, answering a keyboard break between runs; on a terminal
-  //    long work shows how far it has come, and the line is blanked out again at the end.
+  // 5. Search, with as many searches side by side as the process has cores (or KV_SEARCHES says),
+  //    then look for changes, answering a keyboard break between runs; on a terminal long work
+  //    shows how far it has come, and the line is blanked out again at the end.
+  solve::add_searches(g_searches);
   g_search.start(puzzle);
   hint::HintProgressLine progress_line;
   solve::run_paced(g_search, progress_line, out);

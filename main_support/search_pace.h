@@ -7,13 +7,15 @@
 
 #include "platform/files.h"
 #include "platform/platform.h"
+#include "solve/portfolio.h"
 #include "solve/solver.h"
 
 namespace kv::solve {
 
 // Work handed to the solver at a time (a unit is about one line solved), a few milliseconds of
 // search: between two runs the program answers a keyboard break and updates its progress line.
-inline constexpr std::uint64_t kWorkPerRun = 4096;
+// The same as a slice of searches side by side (solve/portfolio.h), which meet between runs.
+inline constexpr std::uint64_t kWorkPerRun = kSliceWork;
 
 // Work shorter than this shows no progress line at all; longer work rewrites it this often.
 inline constexpr std::uint64_t kProgressDelayMs = 1000;

@@ -79,6 +79,20 @@ bool replace_file(const TemporaryName& temporary, const FileName& name);
 // Removes the file `temporary`. Safe in the break handling.
 void remove_file(const TemporaryName& temporary);
 
+// The one lock of run_side_by_side() (threads.cc) and its two signals: a helper's go flag raised,
+// and the last helper done.
+void lock_lanes();
+void unlock_lanes();
+enum class LaneSignal : std::uint8_t { kGo, kDone };
+// With the lock held: lets it go until `signal` is given (or the host wakes the thread anyway),
+// then takes it again.
+void wait_for_lanes(LaneSignal signal);
+// Wakes every thread waiting for `signal`.
+void signal_lanes(LaneSignal signal);
+// Starts a thread that runs entry(lane) and never returns from it; on POSIX with every signal
+// blocked, so that a break reaches the calling thread alone. False when the host refuses.
+bool start_helper(void (*entry)(unsigned lane), unsigned lane);
+
 }  // namespace host
 }  // namespace kv::platform
 

@@ -1,12 +1,14 @@
 // kv_solve: tells whether a puzzle has no solution, one or more than one, and writes them.
 #include "main_support/file_refusal.h"
 #include "main_support/search_pace.h"
+#include "main_support/searches.h"
 #include "platform/command_line.h"
 #include "platform/exit_status.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "puzzle/name_messages.h"
 #include "puzzle/puzzle_format.h"
+#include "solve/portfolio.h"
 #include "solve/report.h"
 #include "solve/solver.h"
 
@@ -15,8 +17,10 @@ constexpr std::string_view kDefaultSolvedName = "kv_solve.anl";
 // The puzzle has no solution, or more than one; one solution ends with kExitSuccess.
 constexpr int kExitNotOneSolution = 1;
 
-// Its tables and learned clauses have fixed sizes, too large for the stack.
+// Its tables and learned clauses have fixed sizes, too large for the stack: search 0's here, the
+// others' made by add_searches() (main_support/searches.h).
 kv::solve::Solver g_solver;
+kv::solve::Portfolio g_searches(g_solver);
 
 }  // namespace
 
@@ -61,14 +65,16 @@ int main(int argc, char** argv) {
   const solve::ClueCheck check = solve::check_clues(puzzle);
   solve::write_clue_check(puzzle, check, out);
 
-  // 8. Search, answering a keyboard break between runs; on a terminal a long search shows how far
-  //    it has come, and the line is blanked out again before the verdict.
-  g_solver.start(puzzle);
+  // 8. Search, with as many searches side by side as the process has cores (or KV_SEARCHES says),
+  //    answering a keyboard break between runs; on a terminal a long search shows how far it has
+  //    come, and the line is blanked out again before the verdict.
+  solve::add_searches(g_searches);
+  g_searches.start(puzzle);
   solve::ProgressLine progress_line;
-  solve::run_paced(g_solver, progress_line, out);
+  solve::run_paced(g_searches, progress_line, out);
 
   // 9. The verdict.
-  const solve::Verdict verdict = g_solver.verdict();
+  const solve::Verdict verdict = g_searches.verdict();
   solve::write_verdict(verdict, out);
 
   // 10. With a solution, write the file of solutions: the clue bytes, then the grids found. With
@@ -76,7 +82,7 @@ int main(int argc, char** argv) {
   if (verdict != solve::Verdict::kNoSolution) {
     platform::OutputFile solved_file;
     if (!solved_file.create(solved_name)) exit_with_message(kCantWrite, solved_name);
-    const bool written = solve::write_solutions(puzzle, g_solver.solutions(), solved_file);
+    const bool written = solve::write_solutions(puzzle, g_searches.solutions(), solved_file);
     if (!solved_file.close() || !written) exit_with_message(kCantWrite, solved_name);
   }
 

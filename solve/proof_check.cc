@@ -118,6 +118,14 @@ void ProofCheck::demanded(std::span<const Literal> given) {
   add_clause(literals, true);
 }
 
+void ProofCheck::referred_to(const Grid& first) {
+  if (!grid_makes_clues(first)) fail("a first solution that does not make the clues", {});
+  first_solution_ = first;
+  // As if this search had found it and a second: demanded() counts the solutions from it again.
+  solutions_seen_ = 2;
+  blocking_added_ = true;
+}
+
 void ProofCheck::dropped(std::span<const Literal> given) {
   if (refuted_) return;  // clauses are no longer kept once the empty clause follows
   const std::span<const std::uint32_t> literals = indices_of(given);

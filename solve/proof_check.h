@@ -49,6 +49,10 @@ class ProofCheck {
   // taken as given, like the clues, and the
   // solutions count from the first one again.
   void demanded(std::span<const Literal> literals);
+  // The solution that the next demand differs from, in place of this search's first: another
+  // search's (kv_hint runs several side by side, solve/portfolio.h), found at any point of this
+  // one. The demand's verdict of no other solution must then rest on the empty clause too.
+  void referred_to(const Grid& first);
   // A clause the search no longer keeps; never a blocking clause nor a demand, which stay for
   // good.
   void dropped(std::span<const Literal> literals);
@@ -153,6 +157,7 @@ class ProofCheck {
   void start(const Puzzle&) {}
   void learned(std::span<const Literal>, bool) {}
   void demanded(std::span<const Literal>) {}
+  void referred_to(const Grid&) {}
   void dropped(std::span<const Literal>) {}
   void reduced(const ArenaCensus&, const ArenaCensus&, std::uint32_t, bool) {}
   void solution(const Grid&) {}

@@ -61,6 +61,7 @@ void Solver::start(const Puzzle& puzzle, const SearchLimits& limits) {
     seen_[cell] = 0;
   }
   heap_.reset(cells_);
+  diversify(limits.seed);
 
   if (!check_clues(puzzle).passed()) return finish(Verdict::kNoSolution);
   for (std::uint32_t r = 0; r < puzzle.rows; ++r) lines_.push(r);
@@ -104,6 +105,32 @@ void Solver::search_for_other(const Grid& cells) {
   if (count == 0) return finish(Verdict::kOneSolutionNeedsGuesses);
   if (count == 1) return assign(learned_[0], Reason::guess(), kNone);
   store_clause(std::span(learned_).first(count), kKeepFlag);
+}
+
+void Solver::search_for_other(const Grid& cells, const Grid& first) {
+  solutions_[0] = first;
+  proof_.referred_to(first);
+  search_for_other(cells);
+}
+
+// A seeded search starts with its own order of guesses (activities of 0 to 7 bumps, where all
+// would be 0) and with about a quarter of its cells tried filled first (where all would be tried
+// empty). Line logic from the empty grid looks at neither, so every search agrees on a puzzle that
+// line logic settles, and seed 0 leaves the search as it always was.
+void Solver::diversify(std::uint32_t seed) {
+  if (seed == 0) return;
+  std::uint64_t state = seed;
+  for (std::uint32_t index = 0; index < cells_; ++index) {
+    const Cell cell(index);
+    // SplitMix64: a different stream of bits for each seed, from nothing but the seed.
+    state += 0x9E3779B97F4A7C15ull;
+    std::uint64_t bits = state;
+    bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9ull;
+    bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBull;
+    bits ^= bits >> 31;
+    for (std::uint64_t bump = bits & 7; bump > 0; --bump) heap_.bump(index);
+    if ((bits >> 3 & 3) == 0) saved_value_[cell] = kFilled;
+  }
 }
 
 void Solver::finish(Verdict verdict) {

@@ -43,13 +43,16 @@ ClueCheck check_clues(const Puzzle& puzzle);
 // arena_words (its high-water mark) the arena is reduced back below it, and the glue clauses, those
 // over at most glue_levels levels, keep at most a quarter of it. Learned clauses are dropped down
 // to half once there are first_reduce_limit of them, and the limit then rises by
-// reduce_limit_step. Restarts come every restart_unit conflicts times the Luby sequence.
+// reduce_limit_step. Restarts come every restart_unit conflicts times the Luby sequence. A seed
+// other than 0 sends the search its own way from the start (one of several run side by side,
+// solve/portfolio.h): 0 is the one search that a single core runs.
 struct SearchLimits {
   std::uint32_t arena_words = kMaxArenaWords;
   std::uint32_t first_reduce_limit = 2000;
   std::uint32_t reduce_limit_step = 300;
   std::uint32_t restart_unit = 1000;
   std::uint32_t glue_levels = 2;
+  std::uint32_t seed = 0;
 };
 
 // Limits that ordinary small searches reach: an arena of 32,768 words (a few hundred clauses),
@@ -118,6 +121,11 @@ class Solver {
   // kDone with kMoreThanOneSolution and that solution second in solutions(), or with
   // kOneSolutionNeedsGuesses when every solution agrees with the first on all of `cells`.
   void search_for_other(const Grid& cells);
+  // The same, but for a solution that differs from `first` (a solution of the puzzle, perhaps
+  // another search's) in one of `cells`, and callable at any point after start(), also while the
+  // search still looks for its own first or second solution. What it found before is shut out by
+  // its blocking clause, unless it is `first`: the caller keeps those grids and asks them first.
+  void search_for_other(const Grid& cells, const Grid& first);
 
   // What the arena holds now, counted by a walk over it (ArenaCensus, proof_check.h), for the
   // tests.
@@ -194,6 +202,7 @@ class Solver {
   };
 
   // search.cc
+  void diversify(std::uint32_t seed);
   void finish(Verdict verdict);
   void step();
   void record_solution();

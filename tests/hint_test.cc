@@ -28,7 +28,8 @@ using test_kit::settles_line_by_line;
 
 // The solver's tables are large: one in static storage, as the program keeps it.
 solve::Solver solver;
-HintSearch search(solver);
+solve::Portfolio one_search(solver);
+HintSearch search(one_search);
 
 Findings hint_of(const Puzzle& puzzle, std::uint64_t work = std::uint64_t{1} << 40) {
   search.start(puzzle);

@@ -7,17 +7,22 @@
 // waits, pending, for the next wait.
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 
 #include "platform/exit_status.h"
 #include "platform/host.h"
 #include "platform/platform.h"
+#include "platform/threads.h"
 
 namespace kv::platform {
 namespace {
@@ -199,6 +204,53 @@ bool replace_file(const TemporaryName& temporary, const FileName& name) {
 
 void remove_file(const TemporaryName& temporary) { ::unlink(temporary.data()); }
 
+// ---- Threads ----
+
+namespace {
+pthread_mutex_t g_lanes_lock = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t g_lanes_go = PTHREAD_COND_INITIALIZER;
+pthread_cond_t g_lanes_done = PTHREAD_COND_INITIALIZER;
+
+pthread_cond_t& condition_of(LaneSignal signal) {
+  return signal == LaneSignal::kGo ? g_lanes_go : g_lanes_done;
+}
+
+struct HelperStart {
+  void (*entry)(unsigned lane);
+  unsigned lane;
+};
+std::array<HelperStart, kMaxLanes> g_helper_starts{};
+
+void* run_helper_thread(void* start) {
+  const HelperStart& helper = *static_cast<const HelperStart*>(start);
+  helper.entry(helper.lane);
+  return nullptr;
+}
+}  // namespace
+
+void lock_lanes() { ::pthread_mutex_lock(&g_lanes_lock); }
+void unlock_lanes() { ::pthread_mutex_unlock(&g_lanes_lock); }
+void wait_for_lanes(LaneSignal signal) {
+  ::pthread_cond_wait(&condition_of(signal), &g_lanes_lock);
+}
+void signal_lanes(LaneSignal signal) { ::pthread_cond_broadcast(&condition_of(signal)); }
+
+// A new thread takes the signal mask of the one that starts it: all blocked for that moment, so
+// that SIGINT is only ever taken where answer_pending_break() or a wait lets it through.
+bool start_helper(void (*entry)(unsigned lane), unsigned lane) {
+  g_helper_starts[lane] = HelperStart{entry, lane};
+  sigset_t all;
+  sigset_t before;
+  ::sigfillset(&all);
+  ::pthread_sigmask(SIG_SETMASK, &all, &before);
+  pthread_t thread;
+  const bool started =
+      ::pthread_create(&thread, nullptr, run_helper_thread, &g_helper_starts[lane]) == 0;
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (started) ::pthread_detach(thread);
+  return started;
+}
+
 }  // namespace host
 
 // ---- Directory look-ups ----
@@ -239,6 +291,13 @@ std::uint64_t monotonic_milliseconds() {
 bool standard_output_is_terminal() {
   static const bool is_terminal = ::isatty(STDOUT_FILENO) == 1;
   return is_terminal;
+}
+
+unsigned usable_cores() {
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  if (::sched_getaffinity(0, sizeof cores, &cores) != 0) return 1;
+  return static_cast<unsigned>(std::max(CPU_COUNT(&cores), 1));
 }
 
 }  // namespace kv::platform

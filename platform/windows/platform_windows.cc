@@ -17,12 +17,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 
 #include "platform/exit_status.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/platform.h"
+#include "platform/threads.h"
 
 namespace kv::platform {
 namespace {
@@ -254,6 +256,49 @@ bool replace_file(const TemporaryName& temporary, const FileName& name) {
 
 void remove_file(const TemporaryName& temporary) { ::DeleteFileA(temporary.data()); }
 
+// ---- Threads ----
+
+namespace {
+SRWLOCK g_lanes_lock = SRWLOCK_INIT;
+CONDITION_VARIABLE g_lanes_go = CONDITION_VARIABLE_INIT;
+CONDITION_VARIABLE g_lanes_done = CONDITION_VARIABLE_INIT;
+
+CONDITION_VARIABLE& condition_of(LaneSignal signal) {
+  return signal == LaneSignal::kGo ? g_lanes_go : g_lanes_done;
+}
+
+struct HelperStart {
+  void (*entry)(unsigned lane);
+  unsigned lane;
+};
+std::array<HelperStart, kMaxLanes> g_helper_starts{};
+
+DWORD WINAPI run_helper_thread(LPVOID start) {
+  const HelperStart& helper = *static_cast<const HelperStart*>(start);
+  helper.entry(helper.lane);
+  return 0;
+}
+}  // namespace
+
+void lock_lanes() { ::AcquireSRWLockExclusive(&g_lanes_lock); }
+void unlock_lanes() { ::ReleaseSRWLockExclusive(&g_lanes_lock); }
+void wait_for_lanes(LaneSignal signal) {
+  ::SleepConditionVariableSRW(&condition_of(signal), &g_lanes_lock, INFINITE, 0);
+}
+void signal_lanes(LaneSignal signal) { ::WakeAllConditionVariable(&condition_of(signal)); }
+
+// The console's break handler runs on a thread of its own anyway (the top of this file), so a
+// helper needs nothing set about breaks. The default stack size of the program is kept: the
+// search keeps its tables in the solver, not on the stack.
+bool start_helper(void (*entry)(unsigned lane), unsigned lane) {
+  g_helper_starts[lane] = HelperStart{entry, lane};
+  const HANDLE thread =
+      ::CreateThread(nullptr, 0, run_helper_thread, &g_helper_starts[lane], 0, nullptr);
+  if (thread == nullptr) return false;
+  ::CloseHandle(thread);
+  return true;
+}
+
 }  // namespace host
 
 // ---- Directory look-ups ----
@@ -294,6 +339,13 @@ bool names_same_file(const FileName& a, const FileName& b) {
 void answer_pending_break() {}
 
 std::uint64_t monotonic_milliseconds() { return ::GetTickCount64(); }
+
+unsigned usable_cores() {
+  DWORD_PTR process_cores = 0;
+  DWORD_PTR system_cores = 0;
+  if (!::GetProcessAffinityMask(::GetCurrentProcess(), &process_cores, &system_cores)) return 1;
+  return static_cast<unsigned>(std::max(std::popcount(process_cores), 1));
+}
 
 // A console answers GetConsoleMode; a file, a pipe and NUL do not.
 bool standard_output_is_terminal() {

@@ -81,6 +81,28 @@ tail -n 4 stdout.actual >findings.actual
 compare_bytes <(bytes_of 'Line by line: 5 of 225 cells.\r\nWith look-ahead: 28 of 225 cells.\r\nGrade: guessing.\r\nNo change of one cell makes it fair.\r\n') \
   findings.actual "the findings"
 
+# ---- Searches side by side: KV_SEARCHES ----
+# sides.anl, a random 24 x 24 puzzle of density 0.42 with many solutions, keeps the first search
+# for some slices, so that the others start, and asks the searches about its open cells some
+# hundred times. With as many searches, every run prints the same; with any number, the listing
+# and the cells open are the same (they are the cells where not all solutions agree), and only
+# the changes, tried on the first solution found, may differ.
+begin_case 0
+put p @tests/programs/sides.anl
+for searches in 1 2 3; do
+  for run in 1 2; do
+    KV_SEARCHES=$searches $RUNNER "$PROGRAM" p >"out-$searches-$run" </dev/null 2>errors
+    status=$?
+    [ "$status" -eq 1 ] || fail "$searches searches, run $run: exit status $status, expected 1"
+    [ -s errors ] && fail "$searches searches: wrote to the error stream: $(head -c 200 errors)"
+  done
+  cmp -s "out-$searches-1" "out-$searches-2" || fail "$searches searches: the runs printed otherwise"
+  sed '/cells are open/q' "out-$searches-1" >"open-$searches"
+  grep -q 'More than one solution: [0-9]* cells are open' "open-$searches" ||
+    fail "$searches searches: no line of open cells"
+  cmp -s open-1 "open-$searches" || fail "$searches searches: other cells open than with 1"
+done
+
 # ---- Standard output that fails: status 255 ----
 if ! on_windows; then
   begin_case 0

@@ -137,6 +137,32 @@ fi
 # With no solution there is nothing to write, so an unwritable name is never tried.
 check 1   'p /dev/full'                "p=$unsolvable"                "$none"
 
+# ---- Searches side by side: KV_SEARCHES ----
+# sides.anl, a random 24 x 24 puzzle of density 0.42 with many solutions, keeps the first search
+# for some slices, so that the others start. With as many searches, every run writes the same
+# solutions (whichever thread is quicker); with any number, the verdict is the same. Which two
+# solutions are written may differ with the number; with 3 they are not search 0's.
+sides=@tests/programs/sides.anl
+for searches in 1 2 3; do
+  begin_case 0
+  put p "$sides"
+  KV_SEARCHES=$searches expect_run 1 'p first.anl' "$more"
+  for run in 2 3; do
+    KV_SEARCHES=$searches expect_run 1 'p again.anl' "$more"
+    cmp -s first.anl again.anl || fail "$searches searches: run $run wrote other solutions"
+  done
+  cp first.anl "$WORK/sides-$searches.anl"
+done
+cmp -s "$WORK/sides-1.anl" "$WORK/sides-3.anl" &&
+  fail "3 searches wrote search 0's solutions: the others did not take part"
+# A value out of its range is taken as unset, and so are other words: the program runs as always.
+for ignored in 0 9 x 2x ' 3' 0000000001 ''; do
+  begin_case 0
+  put p "$worked"
+  KV_SEARCHES=$ignored expect_run 0 'p' "$one_line"
+  expect_file kv_solve.anl "$solved"
+done
+
 # ---- A long search: a break, and the progress line on a terminal ----
 # Random 40 x 44 puzzles of density 0.45 and 0.40 with many solutions: long.anl takes the solver
 # some seconds, very_long.anl far longer. The checked build, which checks every clause it learns,
