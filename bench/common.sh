@@ -1,6 +1,15 @@
 # What the benchmark's scripts share; each sources it. They run alone, each in its own temporary
 # folder.
 
+# bench_folders [BIN_DIR [CORPUS_DIR [PEERS_DIR]]]: the scripts' arguments as bin, corpus and
+# peers, by default the build's programs, and the real puzzles and the peers' sources beside the
+# clone.
+bench_folders() {
+  bin=${1:-$root/build/bin}
+  corpus=${2:-$root/../shared/corpus}
+  peers=${3:-$root/../shared/peers}
+}
+
 # need_programs BIN PROGRAM...: exits unless every PROGRAM is built in BIN.
 need_programs() {
   local bin=$1 program

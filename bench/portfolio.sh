@@ -30,15 +30,15 @@
 # libxml2-dev. Linux only (the cores it may use are read from /proc).
 #
 # Usage: bash bench/portfolio.sh [BIN_DIR [CORPUS_DIR [PEERS_DIR]]]
-#   as bench/run.sh; run with 4 cores or more free, untouched by taskset, for every N.
+#   as bench/run.sh; run with 4 cores or more free, untouched by taskset, for every N. With
+#   PORTFOLIO_PEERS=no in the environment CaDiCaL and pbnsolve are left out, which takes most of
+#   the time off: their figures do not change with kv_solve.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/bench/common.sh"
-bin=${1:-$root/build/bin}
-corpus=${2:-$root/../shared/corpus}
-peers=${3:-$root/../shared/peers}
-install_missing hyperfine time gcc cadical
+bench_folders "$@"
 need_programs "$bin" kv_show kv_solve kv_bench_puzzles
+install_missing hyperfine time gcc cadical
 bin=$(cd "$bin" && pwd)
 corpus_puzzles=()
 if [ -d "$corpus" ]; then corpus_puzzles=("$(cd "$corpus" && pwd)"/*.anl); fi
@@ -63,12 +63,9 @@ pin() {
 }
 unpin() { taskset -pc "$all_cores" $$ >/dev/null; }
 chosen=()
+skipped=()
 for n in "${counts[@]}"; do
-  if [ "$n" -le ${#cores[@]} ]; then
-    chosen+=("$n")
-  else
-    echo "(N = $n skipped: this run may use ${#cores[@]} cores, $all_cores; it needs $n)"
-  fi
+  if [ "$n" -le ${#cores[@]} ]; then chosen+=("$n"); else skipped+=("$n"); fi
 done
 
 # on_every_core FUNCTION ITEM...: FUNCTION ITEM for every ITEM, as many at a time as this script
@@ -111,16 +108,23 @@ peers_line() {
 # of an even count), or "> LIMIT s" when a run cut off after LIMIT seconds reaches the middle; a
 # cut run is given as -1.
 median_s() {
-  sort -g | awk -v limit="$1" '
-    { ms[NR] = ($1 < 0 ? 1e12 : $1) }
+  awk '{ print ($1 < 0 ? 1e12 : $1) }' | sort -g | awk -v limit="$1" '
+    { ms[NR] = $1 }
     END {
       a = ms[int((NR + 1) / 2)]; b = ms[int(NR / 2) + 1]
       if (b >= 1e12) printf "> %d s", limit; else printf "%.2f s", (a + b) / 2000
     }'
 }
-# A time column from a verdict, milliseconds and the limit: seconds, or "> LIMIT s" when cut off.
+# A time column from a verdict, milliseconds and the limit: seconds, "> LIMIT s" when cut off, or
+# "-" for a tool that was not run.
 seconds_column() {
-  if [ "$1" = cut ]; then echo "> $3 s"; else awk -v ms="$2" 'BEGIN { printf "%.3f s", ms / 1000 }'; fi
+  if [ "$1" = - ]; then
+    echo -
+  elif [ "$1" = cut ]; then
+    echo "> $3 s"
+  else
+    awk -v ms="$2" 'BEGIN { printf "%.3f s", ms / 1000 }'
+  fi
 }
 # A summary line of an N, printed and kept in figures.txt to be printed again at the end.
 report() { echo "$@" | tee -a figures.txt; }
@@ -139,7 +143,16 @@ peer_summary() {
 
 echo "kelvo benchmark, the search on N cores: this run may use ${#cores[@]} cores ($all_cores)," \
   "$(uname -sr); N = ${chosen[*]}"
-build_peer
+for n in "${skipped[@]}"; do
+  echo "(N = $n skipped: this run may use ${#cores[@]} cores, $all_cores; it needs $n)"
+done
+with_peers=${PORTFOLIO_PEERS:-yes}
+peer=''
+if [ "$with_peers" = no ]; then
+  echo "(PORTFOLIO_PEERS=no: CaDiCaL and pbnsolve are left out)"
+else
+  build_peer
+fi
 
 # ---- Inputs ----
 
@@ -159,16 +172,20 @@ sync
 
 # ---- CaDiCaL and pbnsolve ----
 
-echo
-echo "CaDiCaL (cut off after $sat_limit_s s) on the tournament set, and CaDiCaL and pbnsolve (cut off" \
-  "after $peer_limit_s s) on the 40 x 44 sets, ${#cores[@]} at a time"
-phase_s=$SECONDS
-peer_saved=$peer
-peer=''
-on_every_core peers_line "${tournament_puzzles[@]}" >tournament-peers.txt
-peer=$peer_saved
-on_every_core peers_line "${set_puzzles[@]}" >sets-peers.txt
-echo "  ($((SECONDS - phase_s)) s)"
+if [ "$with_peers" = no ]; then
+  for puzzle in "${set_puzzles[@]}"; do echo "$(basename "$puzzle" .anl) - 0 - 0"; done >sets-peers.txt
+else
+  echo
+  echo "CaDiCaL (cut off after $sat_limit_s s) on the tournament set, and CaDiCaL and pbnsolve (cut" \
+    "off after $peer_limit_s s) on the 40 x 44 sets, ${#cores[@]} at a time"
+  phase_s=$SECONDS
+  peer_saved=$peer
+  peer=''
+  on_every_core peers_line "${tournament_puzzles[@]}" >tournament-peers.txt
+  peer=$peer_saved
+  on_every_core peers_line "${set_puzzles[@]}" >sets-peers.txt
+  echo "  ($((SECONDS - phase_s)) s)"
+fi
 
 # ---- kv_solve on each N ----
 
@@ -186,7 +203,7 @@ tournament_runs() {
       status=0
       "$bin/kv_solve" "$puzzle" solved.anl >>runs.txt 2>&1 || status=$?
       printf "= %s %s %s %s\n" "${puzzle##*/}" "$status" "$started" "$EPOCHREALTIME" >>runs.txt
-    done' tournament "$tournament_cpu_limit_s" "$bin" "${tournament_puzzles[@]}"
+    done' tournament "$tournament_cpu_limit_s" "$bin" "${tournament_puzzles[@]}" 2>/dev/null
   awk '
     $1 != "=" { sub(/\r$/, ""); said = $0; next }
     {
@@ -247,16 +264,18 @@ done
 
 # ---- The tables ----
 
-echo
-echo "The tournament set beside CaDiCaL (cut off after $sat_limit_s s a puzzle), against kv_solve at N = 1:"
-peer_summary CaDiCaL 2 <tournament-peers.txt
-first=${chosen[0]}
-join <(sort tournament-peers.txt) <(sort "tournament-$first.txt") | awk '
-  { own = ($6 == "one-line" ? "one" : $6) }
-  $2 == "cut" || own == "cut" { next }
-  own == $2 { agree++; next }
-  { disagree++; print "  DISAGREE on " $1 ": kv_solve " own ", CaDiCaL " $2 }
-  END { printf "  the verdicts of CaDiCaL and kv_solve: equal on %d, different on %d\n", agree, disagree + 0 }'
+if [ "$with_peers" != no ]; then
+  echo
+  echo "The tournament set beside CaDiCaL (cut off after $sat_limit_s s a puzzle), against kv_solve at" \
+    "N = 1:"
+  peer_summary CaDiCaL 2 <tournament-peers.txt
+  join <(sort tournament-peers.txt) <(sort "tournament-${chosen[0]}.txt") | awk '
+    { own = ($6 == "one-line" ? "one" : $6) }
+    $2 == "cut" || own == "cut" { next }
+    own == $2 { agree++; next }
+    { disagree++; print "  DISAGREE on " $1 ": kv_solve " own ", CaDiCaL " $2 }
+    END { printf "  the verdicts of CaDiCaL and kv_solve: equal on %d, different on %d\n", agree, disagree + 0 }'
+fi
 
 echo
 echo "The 40 x 44 sets: wall time (> LIMIT when cut off) and kv_solve's peak memory at each N;" \
@@ -279,7 +298,7 @@ while read -r name sat_verdict sat_ms peer_verdict peer_ms; do
   done
   echo "$line"
   # Every two verdicts that were given must be equal.
-  decided=$(printf '%s\n' "${verdicts[@]}" | grep -v -e '^cut$' -e '^-$' | sort -u | wc -l)
+  decided=$(printf '%s\n' "${verdicts[@]}" | { grep -v -e '^cut$' -e '^-$' || true; } | sort -u | wc -l)
   given=$(printf '%s\n' "${verdicts[@]}" | grep -c -v -e '^cut$' -e '^-$' || true)
   if [ "$decided" -gt 1 ]; then
     disagree=$((disagree + 1))
@@ -288,7 +307,7 @@ while read -r name sat_verdict sat_ms peer_verdict peer_ms; do
     agree=$((agree + 1))
   fi
 done <sets-peers.txt
-peer_summary CaDiCaL 2 <sets-peers.txt
+[ "$with_peers" = no ] || peer_summary CaDiCaL 2 <sets-peers.txt
 [ -z "$peer" ] || peer_summary pbnsolve 4 <sets-peers.txt
 echo "  the verdicts of CaDiCaL, pbnsolve and kv_solve at each N, where two or more were given:" \
   "equal on $agree puzzles, different on $disagree"

@@ -25,6 +25,11 @@
 #   when its public source is in ../shared/peers/pbnsolve beside the clone: the bench builds it
 #   in its temporary folder (it needs libxml2-dev) and runs it as a program, nothing more.
 #
+#   Then bench/portfolio.sh, the sets for a search on several cores (the tournament set of 1,000
+#   25 x 25 puzzles, the random 40 x 44 sets at 0.40 and 0.45, the corpus against kv_show), with
+#   kv_solve held to 1, 2 and 4 cores; and last bench/hint.sh, kv_hint beside kv_solve. Each also
+#   runs alone.
+#
 # Needs a normal build (cmake --preset default && cmake --build --preset default), hyperfine,
 # GNU time as /usr/bin/time, a C compiler as cc and CaDiCaL: Debian's packages hyperfine, time,
 # gcc and cadical. Run as root, it installs those that are missing with apt-get; otherwise it
@@ -40,9 +45,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/bench/common.sh"
-bin=${1:-$root/build/bin}
-corpus=${2:-$root/../shared/corpus}
-peers=${3:-$root/../shared/peers}
+bench_folders "$@"
 
 install_missing hyperfine time gcc cadical
 need_programs "$bin" kv_show kv_make kv_widen kv_solve kv_bench_puzzles
@@ -340,6 +343,10 @@ if [ "$disagree" -eq 0 ]; then
 else
   echo "  the verdicts DISAGREE in $disagree of $((agree + disagree)) runs"
 fi
+
+# ---- The search on 1, 2 and 4 cores ----
+echo
+bash "$root/bench/portfolio.sh" "$bin" "$corpus" "$peers"
 
 # ---- kv_hint, beside kv_solve ----
 echo
