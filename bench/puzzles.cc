@@ -1,8 +1,15 @@
-// The benchmark's puzzle tool: writes the random puzzles and the hard cases that bench/run.sh
-// measures, and the SAT encoding of a puzzle that CaDiCaL solves beside kv_solve.
+// The benchmark's puzzle tool: writes the random puzzles, the tournament set and the hard cases
+// that bench/run.sh and bench/portfolio.sh measure, and the SAT encoding of a puzzle that CaDiCaL
+// solves beside kv_solve.
 //
 //   kv_bench_puzzles random SEED COLUMNS ROWS PER_MILLE FILE
 //       the clue lists of a random grid (tests/support/random_puzzle.h) with that density
+//   kv_bench_puzzles tournament FIRST COUNT PREFIX
+//       puzzles FIRST to FIRST + COUNT - 1 of a set of 1,000 random 25 x 25 puzzles whose
+//       density falls across the set, as in computer nonogram tournaments, as PREFIX0001.anl to
+//       PREFIX1000.anl: in puzzle k (from 1) each cell is filled with probability
+//       0.50 - 0.15 (k - 1) / 999, from 0.50 in the first to 0.35 in the last, counted in
+//       millionths and rounded down (kTournament* below), the random bits seeded with k
 //   kv_bench_puzzles hard COUNT TRIES MAX_WORK PREFIX
 //       of TRIES random 40 x 44 grids at densities from 0.35 to 0.45, where random puzzles are
 //       hardest, the COUNT whose puzzles took kv_solve's solver the most work (in its units, about
@@ -77,6 +84,42 @@ int write_random(std::uint64_t seed, std::uint64_t columns, std::uint64_t rows,
                                                 static_cast<std::uint8_t>(rows),
                                                 static_cast<unsigned>(per_mille));
   return write_puzzle(made.puzzle, name) ? 0 : 1;
+}
+
+// ---- The tournament set ----
+
+inline constexpr std::uint64_t kTournamentPuzzles = 1000;
+inline constexpr std::uint8_t kTournamentSide = 25;
+inline constexpr std::uint64_t kTournamentFirstMillionths = 500000;
+inline constexpr std::uint64_t kTournamentFallMillionths = 150000;
+
+// The chance, in millionths, that a cell of the tournament's puzzle `number` (from 1) is filled:
+// falling in equal steps from the first puzzle to the last.
+std::uint64_t tournament_millionths(std::uint64_t number) {
+  return kTournamentFirstMillionths -
+         kTournamentFallMillionths * (number - 1) / (kTournamentPuzzles - 1);
+}
+
+int write_tournament(std::uint64_t first, std::uint64_t count, std::string_view prefix) {
+  if (first < 1 || first > kTournamentPuzzles || count > kTournamentPuzzles - first + 1) return 2;
+  for (std::uint64_t number = first; number < first + count; ++number) {
+    kv::test_kit::RandomBits bits(number);
+    const std::uint64_t millionths = tournament_millionths(number);
+    kv::solve::Grid grid;
+    for (std::size_t r = 0; r < kTournamentSide; ++r) {
+      for (std::size_t c = 0; c < kTournamentSide; ++c) {
+        grid.set(r, c, bits.next() % 1000000 < millionths);
+      }
+    }
+    std::array<char, 8> digits{};
+    std::snprintf(digits.data(), digits.size(), "%04llu", static_cast<unsigned long long>(number));
+    const std::string name = std::string(prefix) + digits.data() + ".anl";
+    if (!write_puzzle(kv::solve::clues_of(grid, kTournamentSide, kTournamentSide),
+                      FileName(name))) {
+      return 1;
+    }
+  }
+  return 0;
 }
 
 // ---- Structured families ----
@@ -435,6 +478,10 @@ int main(int argc, char** argv) {
       parse(args[2], numbers[1]) && parse(args[3], numbers[2])) {
     return write_hard(numbers[0], numbers[1], numbers[2], args[4]);
   }
+  if (args.size() == 4 && args[0] == "tournament" && parse(args[1], numbers[0]) &&
+      parse(args[2], numbers[1])) {
+    return write_tournament(numbers[0], numbers[1], args[3]);
+  }
   if (args.size() == 5 && args[0] == "family" && parse(args[2], numbers[0]) &&
       parse(args[3], numbers[1])) {
     return write_family(args[1], numbers[0], numbers[1], FileName(args[4]));
@@ -451,6 +498,7 @@ int main(int argc, char** argv) {
   }
   std::fputs(
       "usage: kv_bench_puzzles random SEED COLUMNS ROWS PER_MILLE FILE\n"
+      "       kv_bench_puzzles tournament FIRST COUNT PREFIX\n"
       "       kv_bench_puzzles hard COUNT TRIES MAX_WORK PREFIX\n"
       "       kv_bench_puzzles family NAME COLUMNS ROWS FILE\n"
       "       kv_bench_puzzles cnf PUZZLE FILE\n"

@@ -25,6 +25,11 @@
 #   when its public source is in ../shared/peers/pbnsolve beside the clone: the bench builds it
 #   in its temporary folder (it needs libxml2-dev) and runs it as a program, nothing more.
 #
+#   Then bench/portfolio.sh, the sets for a search on several cores (the tournament set of 1,000
+#   25 x 25 puzzles, the random 40 x 44 sets at 0.40 and 0.45, the corpus against kv_show), with
+#   kv_solve held to 1, 2 and 4 cores; and last bench/hint.sh, kv_hint beside kv_solve. Each also
+#   runs alone.
+#
 # Needs a normal build (cmake --preset default && cmake --build --preset default), hyperfine,
 # GNU time as /usr/bin/time, a C compiler as cc and CaDiCaL: Debian's packages hyperfine, time,
 # gcc and cadical. Run as root, it installs those that are missing with apt-get; otherwise it
@@ -40,24 +45,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/bench/common.sh"
-bin=${1:-$root/build/bin}
-corpus=${2:-$root/../shared/corpus}
-peers=${3:-$root/../shared/peers}
+bench_folders "$@"
 
-missing=()
-command -v hyperfine >/dev/null || missing+=(hyperfine)
-[ -x /usr/bin/time ] || missing+=(time)
-command -v cc >/dev/null || missing+=(gcc)
-command -v cadical >/dev/null || missing+=(cadical)
-if [ ${#missing[@]} -gt 0 ] && [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
-  apt-get update >/dev/null
-  DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}" >/dev/null
-  missing=()
-fi
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Missing tools; install them with: apt-get install ${missing[*]}"
-  exit 1
-fi
+install_missing hyperfine time gcc cadical
 need_programs "$bin" kv_show kv_make kv_widen kv_solve kv_bench_puzzles
 bin=$(cd "$bin" && pwd)
 
@@ -109,32 +99,6 @@ sync
 
 # ---- Helpers ----
 
-# Runs hyperfine with ARGS... in five rounds, NAME1.csv to NAME5.csv, so that a burst of other
-# work on the machine shows as an odd round or two instead of skewing the figures.
-rounds() {
-  local name=$1 round
-  shift
-  for round in 1 2 3 4 5; do
-    if ! hyperfine --style none --export-csv "$name$round.csv" "$@" >/dev/null 2>"$name.log"; then
-      cat "$name.log"
-      exit 1
-    fi
-  done
-}
-# The middle of the five rounds' medians of row ROW.
-middle() {
-  local round
-  for round in 1 2 3 4 5; do median "$1$round.csv" "$2"; done | sort -g | sed -n 3p
-}
-# The rounds' ratios of row A's median to row B's, and the middle one of them.
-round_ratios() {
-  local round
-  for round in 1 2 3 4 5; do
-    ratio "$(median "$1$round.csv" "$2")" "$(median "$1$round.csv" "$3")"
-    echo
-  done | tr '\n' ' ' | sed 's/ $//'
-}
-middle_ratio() { round_ratios "$@" | tr ' ' '\n' | sort -g | sed -n 3p; }
 # The smallest peak resident memory, in KiB, of five runs of COMMAND (standard output to OUT):
 # from run to run it varies by some 100 KiB.
 peak_kib() {
@@ -214,80 +178,6 @@ sat_limit_s=10
 peer_limit_s=10
 solve_limit_s=30
 timed_once_ms=2000
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-# The verdict of a CNF that kv_bench_puzzles cnf wrote, found as CaDiCaL is timed: none, one or
-# more, or "cut" when a solve ran past the limit. Writes CNF.second.cnf, the CNF with a clause
-# that excludes the first solution's cells, and the milliseconds the solves took into sat_ms.
-cadical_verdict() {
-  local cnf=$1 status=0 cells started spent
-  started=$(now_ms)
-  timeout "$sat_limit_s" cadical -q "$cnf" >model.txt || status=$?
-  spent=$(($(now_ms) - started))
-  echo "$spent" >sat_ms
-  case $status in
-    20) echo none; return ;;
-    10) [ "$spent" -lt $((sat_limit_s * 1000)) ] || { echo cut; return; } ;;
-    124) echo cut; return ;;
-    *) echo "cadical failed on $cnf (status $status)" >&2; exit 1 ;;
-  esac
-  cells=$(sed -n 's/^c cells //p' "$cnf")
-  awk -v cells="$cells" '
-    FNR == NR {
-      if ($1 == "v") for (i = 2; i <= NF; i++) if ($i != 0 && ($i < 0 ? -$i : $i) <= cells) clause = clause " " (-$i)
-      next
-    }
-    /^p cnf/ { print $1, $2, $3, $4 + 1; next }
-    { print }
-    END { print clause " 0" }' model.txt "$cnf" >"${cnf%.cnf}.second.cnf"
-  status=0
-  started=$(now_ms)
-  timeout "$(awk -v limit="$sat_limit_s" -v spent="$spent" 'BEGIN { left = limit - spent / 1000; print (left > 0.1 ? left : 0.1) }')" \
-    cadical -q "${cnf%.cnf}.second.cnf" >/dev/null || status=$?
-  echo $((spent + $(now_ms) - started)) >sat_ms
-  case $status in
-    20) echo one ;;
-    10) echo more ;;
-    124) echo cut ;;
-    *) echo "cadical failed on ${cnf%.cnf}.second.cnf (status $status)" >&2; exit 1 ;;
-  esac
-}
-# kv_solve's verdict in the same words, or "cut"; the milliseconds it took into solve_ms and its
-# peak memory into solve_kib.
-solve_verdict() {
-  local status=0 started
-  started=$(now_ms)
-  /usr/bin/time -f %M -o peak.txt timeout "$solve_limit_s" "$bin/kv_solve" "$1" solved.anl \
-    >verdict.txt 2>/dev/null || status=$?
-  echo $(($(now_ms) - started)) >solve_ms
-  tail -n 1 peak.txt >solve_kib
-  if [ "$status" -eq 124 ]; then
-    echo cut
-    return
-  fi
-  case $(tail -n 1 verdict.txt | tr -d '\r') in
-    'No solution.') echo none ;;
-    'One solution, '*) echo one ;;
-    'More than one solution.') echo more ;;
-    *) echo '?' ;;
-  esac
-}
-# pbnsolve's verdict on a .mk file in the same words, or "cut"; the milliseconds into peer_ms.
-peer_verdict() {
-  local status=0 started said
-  started=$(now_ms)
-  said=$(timeout "$peer_limit_s" "$peer" -b -u "$1" 2>/dev/null) || status=$?
-  echo $(($(now_ms) - started)) >peer_ms
-  if [ "$status" -eq 124 ]; then
-    echo cut
-    return
-  fi
-  case $said in
-    *contradiction*) echo none ;;
-    *multiple*) echo more ;;
-    *unique*) echo one ;;
-    *) echo '?' ;;
-  esac
-}
 # The median seconds of row ROW of solve.csv, or, with ROW 0, the milliseconds MS of a run timed
 # once, in seconds.
 row_or_once() {
@@ -310,20 +200,7 @@ ratio_column() {
   fi
 }
 
-# pbnsolve, built from its public source in a folder of the bench's own, when the source is there.
-peer=''
-if [ -d "$peers/pbnsolve/src" ]; then
-  cp -r "$peers/pbnsolve/src" pbnsolve
-  rm -f pbnsolve/pbnsolve pbnsolve/*.o
-  if make -C pbnsolve pbnsolve >pbnsolve.log 2>&1; then
-    peer=$work/pbnsolve/pbnsolve
-  else
-    echo "(pbnsolve did not build, see below: it is left out; it needs cc, make and libxml2-dev)"
-    tail -n 5 pbnsolve.log
-  fi
-else
-  echo "(no pbnsolve source at $peers/pbnsolve: it is left out)"
-fi
+build_peer
 mkdir solve
 inputs=()
 if [ -d "$corpus" ]; then
@@ -466,6 +343,10 @@ if [ "$disagree" -eq 0 ]; then
 else
   echo "  the verdicts DISAGREE in $disagree of $((agree + disagree)) runs"
 fi
+
+# ---- The search on 1, 2 and 4 cores ----
+echo
+bash "$root/bench/portfolio.sh" "$bin" "$corpus" "$peers"
 
 # ---- kv_hint, beside kv_solve ----
 echo
