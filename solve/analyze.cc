@@ -276,7 +276,7 @@ bool Solver::forced_by_earlier(Cell cell) {
     LineCells tried{known.filled & given, known.empty & given};
     (filled ? tried.empty : tried.filled) |= bit;
     // The given cells were all known when the cell was set, and are known now.
-    if (trail_.left_open_by(cell, is_row ? Trail::kRowLeftOpen : Trail::kColumnLeftOpen)) {
+    if (trail_.left_open_by(cell, is_row)) {
       assert(line_fits(line_blocks(line), line_length(line), tried));
       continue;
     }

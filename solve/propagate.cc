@@ -16,12 +16,9 @@ void Solver::assign(Literal literal, Reason reason, std::uint32_t solved_line) {
   // A line that waits for nothing was solved with all its known cells and left this cell open, so
   // no part of them forces it: minimisation need not ask that line.
   const std::uint32_t column_line = kMaxRows + column;
-  trail_.assign(
-      literal, reason,
-      static_cast<std::uint8_t>(
-          (row != solved_line && !lines_.waiting(row) ? Trail::kRowLeftOpen : 0) |
-          (column_line != solved_line && !lines_.waiting(column_line) ? Trail::kColumnLeftOpen
-                                                                      : 0)));
+  const bool row_left_open = row != solved_line && !lines_.waiting(row);
+  const bool column_left_open = column_line != solved_line && !lines_.waiting(column_line);
+  trail_.assign(literal, reason, row_left_open, column_left_open);
   // The line that settled the cell has nothing more to say about it.
   for (const std::uint32_t line : {row, column_line}) {
     if (line != solved_line) lines_.push(line);

@@ -22,10 +22,6 @@ class Trail {
     return says_filled(literal) ? kFilled : kEmpty;
   }
 
-  // Which of a cell's lines were at rest when it was set, and left it open.
-  static constexpr std::uint8_t kRowLeftOpen = 1;
-  static constexpr std::uint8_t kColumnLeftOpen = 2;
-
   // The first `cells` cells all unknown, at level 0, with nothing on the trail.
   void start(std::uint32_t cells) {
     size_ = 0;
@@ -38,15 +34,17 @@ class Trail {
     }
   }
 
-  // Sets the literal's cell, at the current level, for `reason`.
-  void assign(Literal literal, Reason reason, std::uint8_t lines_left_open) {
+  // Sets the literal's cell, at the current level, for `reason`; with whether its row and its
+  // column were at rest when it was set, and left it open.
+  void assign(Literal literal, Reason reason, bool row_left_open, bool column_left_open) {
     const Cell cell = cell_of(literal);
     value_[cell] = value_said_by(literal);
     literal_false_[negation_of(literal)] = 1;
     level_[cell] = static_cast<std::uint16_t>(decision_level_);
     position_[cell] = static_cast<std::uint16_t>(size_);
     reason_[cell] = reason;
-    lines_left_open_[cell] = lines_left_open;
+    lines_left_open_[cell] = static_cast<std::uint8_t>((row_left_open ? kRowLeftOpen : 0) |
+                                                       (column_left_open ? kColumnLeftOpen : 0));
     literals_[size_++] = static_cast<std::uint16_t>(literal.index());
   }
 
@@ -82,8 +80,8 @@ class Trail {
   std::uint32_t level(Cell cell) const { return level_[cell]; }
   std::uint32_t position(Cell cell) const { return position_[cell]; }
   Reason reason(Cell cell) const { return reason_[cell]; }
-  bool left_open_by(Cell cell, std::uint8_t line_bit) const {
-    return (lines_left_open_[cell] & line_bit) != 0;
+  bool left_open_by(Cell cell, bool row) const {
+    return (lines_left_open_[cell] & (row ? kRowLeftOpen : kColumnLeftOpen)) != 0;
   }
   // The literal that the set cell's value makes false.
   Literal false_literal_of(Cell cell) const { return literal_of(cell, value_[cell] == kEmpty); }
@@ -93,6 +91,8 @@ class Trail {
   // literal on the trail.
   static_assert(kMaxLiterals <= 0x10000);
   static_assert(kMaxCells < 0xFFFF);
+  static constexpr std::uint8_t kRowLeftOpen = 1;
+  static constexpr std::uint8_t kColumnLeftOpen = 2;
 
   std::uint32_t size_ = 0;
   std::uint32_t decision_level_ = 0;
