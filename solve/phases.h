@@ -40,9 +40,9 @@ class Phases {
     }
   }
 
-  // Any trail is longer than the target from now on; the cells keep their target values until
-  // a longer one is offered.
-  void shorten_target() { target_size_ = 0; }
+  // The next trail offered, however short, becomes the target; until then the cells keep their
+  // target values.
+  void forget_target_length() { target_size_ = 0; }
 
   // No target at all for the first `cells` cells.
   void clear_target(std::uint32_t cells) {

@@ -214,7 +214,7 @@ void Solver::backjump(std::uint32_t level) {
 void Solver::restart() {
   backjump(0);
   if (search_.conflicts_to_restart == 0) {
-    phases_.shorten_target();
+    phases_.forget_target_length();
     ++search_.statistics.restarts;
     search_.conflicts_to_restart =
         std::uint64_t{limits_.restart_unit} * luby(search_.statistics.restarts);
