@@ -53,7 +53,9 @@ class TrailPositions {
 
 // Learns the first-UIP clause of `conflict`, cut down, and backjumps to where it asserts.
 void Solver::analyze(const Conflict& conflict) {
-  update_target_phase();
+  // The longest assignment without a conflict since the last restart: the search steers back to
+  // it, for a solution is likely near.
+  phases_.offer_target(trail_);
   std::uint32_t size = walk_to_first_uip(conflict);
   size = minimize(size);
   std::uint32_t back_level = 0;
@@ -63,37 +65,26 @@ void Solver::analyze(const Conflict& conflict) {
   learn(std::span(learned_).first(size), std::min(lbd, kLbdMask));
 }
 
-// The longest assignment without a conflict since the last restart: the search steers back to it,
-// for a solution is likely near.
-void Solver::update_target_phase() {
-  if (search_.trail_size <= search_.target_size) return;
-  search_.target_size = search_.trail_size;
-  for (std::uint32_t i = 0; i < search_.trail_size; ++i) {
-    const Cell cell = cell_of(trail_literal(i));
-    target_value_[cell] = value_[cell];
-  }
-}
-
 // Resolves the conflict's reasons backwards along the trail until one cell of the conflict's level
 // is left (the first unique implication point); learned_ then holds the clause, its asserting
-// literal first, and the cells of its other literals are seen_. Gives its size.
+// literal first, and the cells of its other literals are seen. Gives its size.
 std::uint32_t Solver::walk_to_first_uip(const Conflict& conflict) {
   Analysis analysis;
   if (!conflict.clause.is_none()) {
     take_reason(Reason::clause(conflict.clause), Cell(), analysis);
   } else {
-    take_reason(Reason::line(conflict.line, search_.trail_size), Cell(), analysis);
+    take_reason(Reason::line(conflict.line, trail_.size()), Cell(), analysis);
   }
-  std::uint32_t index = search_.trail_size;
+  std::uint32_t index = trail_.size();
   Literal asserting{};
   for (;;) {
     do --index;
-    while (!seen_[cell_of(trail_literal(index))]);
-    asserting = trail_literal(index);
+    while (!marks_.seen(cell_of(trail_.literal(index))));
+    asserting = trail_.literal(index);
     const Cell cell = cell_of(asserting);
-    seen_[cell] = 0;
+    marks_.unsee(cell);
     if (--analysis.at_conflict_level == 0) break;
-    take_reason(reason_[cell], cell, analysis);
+    take_reason(trail_.reason(cell), cell, analysis);
   }
   learned_[0] = negation_of(asserting);
   return analysis.size;
@@ -104,10 +95,10 @@ std::uint32_t Solver::walk_to_first_uip(const Conflict& conflict) {
 // good and never needed.
 void Solver::take_literal(Literal false_literal, Analysis& analysis) {
   const Cell cell = cell_of(false_literal);
-  if (seen_[cell] || level_[cell] == 0) return;
-  seen_[cell] = kSeen;
+  if (marks_.seen(cell) || trail_.level(cell) == 0) return;
+  marks_.see(cell);
   heap_.bump(cell.index());
-  if (level_[cell] == search_.decision_level) {
+  if (trail_.level(cell) == trail_.decision_level()) {
     ++analysis.at_conflict_level;
   } else {
     learned_[analysis.size++] = false_literal;
@@ -135,7 +126,7 @@ void Solver::take_reason(Reason reason, Cell cell, Analysis& analysis) {
 // leaves no placement). Cells settled at level 0 are always known, so they are never listed.
 std::size_t Solver::explain_line(std::uint32_t line, std::uint32_t trail_limit, Cell cell) {
   const std::uint32_t length = line_length(line);
-  const LineCells known = line_known(line);
+  const LineCells known = known_.line(line);
   const std::uint32_t first = line_cell(line, 0).index();
   const std::uint32_t stride = line < kMaxRows ? 1 : puzzle_.columns;
   // Line indices, latest on the trail first, each with its trail position above it.
@@ -157,16 +148,16 @@ std::size_t Solver::explain_line(std::uint32_t line, std::uint32_t trail_limit, 
     for (std::uint64_t bits = known.filled | known.empty; bits != 0; bits &= bits - 1) {
       const auto i = static_cast<std::uint32_t>(std::countr_zero(bits));
       const Cell at(first + i * stride);
-      const std::uint32_t position = trail_position_[at];
+      const std::uint32_t position = trail_.position(at);
       if (position >= trail_limit) continue;
       (known.filled & (bits & -bits) ? gathered.given.filled : gathered.given.empty) |=
           bits & -bits;
-      if (level_[at] == 0) continue;
+      if (trail_.level(at) == 0) continue;
       on_trail.add(position);
     }
     std::size_t count = 0;
     on_trail.each_latest_first([&](std::uint32_t position) {
-      const Cell at = cell_of(trail_literal(position));
+      const Cell at = cell_of(trail_.literal(position));
       const std::uint32_t index = line < kMaxRows ? cell_column_[at] : cell_row_[at];
       gathered.entries[count++] = position << kIndexBits | index;
     });
@@ -187,7 +178,7 @@ std::size_t Solver::explain_line(std::uint32_t line, std::uint32_t trail_limit, 
   // cell, latest first, while the rest still leaves no placement.
   if (!cell.is_none()) {
     const std::uint64_t target_bit = std::uint64_t{1} << target_index;
-    (value_[cell] == kFilled ? given.empty : given.filled) |= target_bit;
+    (trail_.value(cell) == Trail::kFilled ? given.empty : given.filled) |= target_bit;
   }
   // Leaving out the next t candidates together still leaves no placement exactly when the cut
   // leaves out each of them in turn, as fewer known cells never fit fewer placements. So the next
@@ -218,7 +209,7 @@ std::size_t Solver::explain_line(std::uint32_t line, std::uint32_t trail_limit, 
     given.filled &= ~left_out;
     given.empty &= ~left_out;
     const std::uint32_t kept = candidates[next + fails] & kIndexMask;
-    reason_literals_[count++] = false_literal_of(Cell(first + kept * stride));
+    reason_literals_[count++] = trail_.false_literal_of(Cell(first + kept * stride));
     next += fits;
   }
   return count;
@@ -226,64 +217,66 @@ std::size_t Solver::explain_line(std::uint32_t line, std::uint32_t trail_limit, 
 
 // Leaves out of learned_[1 .. size) each literal that the earlier ones (as the clause first stood)
 // force, through its reason or a line. Each leans only on literals before it on the trail, so
-// those left out never lean on each other in a circle, and the rest force them all. Clears seen_
-// for the clause's cells; gives the new size.
+// those left out never lean on each other in a circle, and the rest force them all. Clears the
+// marks of the clause's cells; gives the new size.
 std::uint32_t Solver::minimize(std::uint32_t size) {
   // Into trail order. Each literal is false, the negation of its cell's entry on the trail.
-  TrailPositions on_trail(search_.trail_size);
-  for (std::uint32_t i = 1; i < size; ++i) on_trail.add(trail_position_[cell_of(learned_[i])]);
+  TrailPositions on_trail(trail_.size());
+  for (std::uint32_t i = 1; i < size; ++i) on_trail.add(trail_.position(cell_of(learned_[i])));
   std::uint32_t sorted = 1;
   on_trail.each_earliest_first(
-      [&](std::uint32_t position) { learned_[sorted++] = negation_of(trail_literal(position)); });
+      [&](std::uint32_t position) { learned_[sorted++] = negation_of(trail_.literal(position)); });
   assert(sorted == size);
   for (std::uint32_t i = 1; i < size; ++i) {
     const Cell cell = cell_of(learned_[i]);
     // A literal is left out through the earlier ones alone, so that none leans on a later one.
-    assert(i == 1 || trail_position_[cell_of(learned_[i - 1])] < trail_position_[cell]);
+    assert(i == 1 || trail_.position(cell_of(learned_[i - 1])) < trail_.position(cell));
     // Still seen, for the literals after it.
-    if (forced_by_earlier(cell)) seen_[cell] = kSeenLeftOut;
-    in_clause_.add(cell_row_[cell], cell_column_[cell]);
+    if (forced_by_earlier(cell)) marks_.leave_out(cell);
+    marks_.add_to_clause(cell_row_[cell], cell_column_[cell]);
   }
   std::uint32_t kept = 1;
   for (std::uint32_t i = 1; i < size; ++i) {
     const Cell cell = cell_of(learned_[i]);
-    const bool left_out = seen_[cell] == kSeenLeftOut;
-    seen_[cell] = 0;
-    in_clause_.remove(cell_row_[cell], cell_column_[cell]);
+    const bool left_out = marks_.left_out(cell);
+    marks_.unsee(cell);
+    marks_.remove_from_clause(cell_row_[cell], cell_column_[cell]);
     if (!left_out) learned_[kept++] = learned_[i];
   }
   return kept;
 }
 
-// Whether the clause literals earlier on the trail than `cell` (in in_clause_; their cells are
-// seen_) force `cell`'s value, with the cells of level 0: through its reason clause, or through its
-// row or its column, whichever line settled it.
+// Whether the clause literals earlier on the trail than `cell` (in the clause's marks; their
+// cells are seen) force `cell`'s value, with the cells of level 0: through its reason clause, or
+// through its row or its column, whichever line settled it.
 bool Solver::forced_by_earlier(Cell cell) {
-  const Reason reason = reason_[cell];
+  const Reason reason = trail_.reason(cell);
   if (reason.is_clause()) {
     const ClauseView clause = clauses_.clause(reason.clause_ref());
     bool forced = true;
     for (std::uint32_t i = 0; forced && i < clause.size(); ++i) {
       const Cell other = cell_of(clause.literal(i));
-      forced = other == cell || seen_[other] || level_[other] == 0;
+      forced = other == cell || marks_.seen(other) || trail_.level(other) == 0;
     }
     if (forced) return true;
   }
   const std::uint32_t row = cell_row_[cell];
   const std::uint32_t column = cell_column_[cell];
-  const bool filled = value_[cell] == kFilled;
+  const bool filled = trail_.value(cell) == Trail::kFilled;
+  const CellBits& in_clause = marks_.in_clause();
+  const CellBits& fixed = known_.fixed();
   for (const std::uint32_t line : {row, static_cast<std::uint32_t>(kMaxRows + column)}) {
     const bool is_row = line < kMaxRows;
     const std::uint64_t bit = std::uint64_t{1} << (is_row ? column : row);
-    const std::uint64_t given = is_row ? in_clause_.by_row[row] | fixed_.by_row[row]
-                                       : in_clause_.by_column[column] | fixed_.by_column[column];
+    const std::uint64_t given = is_row ? in_clause.by_row[row] | fixed.by_row[row]
+                                       : in_clause.by_column[column] | fixed.by_column[column];
     if (given == 0) continue;
-    const LineCells known = line_known(line);
+    const LineCells known = known_.line(line);
     // The cell itself the other way round: the line must not fit.
     LineCells tried{known.filled & given, known.empty & given};
     (filled ? tried.empty : tried.filled) |= bit;
     // The given cells were all known when the cell was set, and are known now.
-    if ((line_left_open_[cell] & (is_row ? kRowLeftOpen : kColumnLeftOpen)) != 0) {
+    if (trail_.left_open_by(cell, is_row)) {
       assert(line_fits(line_blocks(line), line_length(line), tried));
       continue;
     }
@@ -300,12 +293,13 @@ std::uint32_t Solver::order_for_backjump(std::uint32_t size, std::uint32_t& back
   std::uint32_t lbd = 1;
   for (std::uint32_t i = 1; i < size; ++i) {
     const Cell cell = cell_of(learned_[i]);
-    if (level_[cell] > back_level) {
-      back_level = level_[cell];
+    const std::uint32_t level = trail_.level(cell);
+    if (level > back_level) {
+      back_level = level;
       std::swap(learned_[1], learned_[i]);
     }
-    if (level_stamp_[level_[cell]] != search_.level_stamp) {
-      level_stamp_[level_[cell]] = search_.level_stamp;
+    if (level_stamp_[level] != search_.level_stamp) {
+      level_stamp_[level] = search_.level_stamp;
       ++lbd;
     }
   }

@@ -12,20 +12,13 @@ void Solver::assign(Literal literal, Reason reason, std::uint32_t solved_line) {
   const bool filled = says_filled(literal);
   const std::uint32_t row = cell_row_[cell];
   const std::uint32_t column = cell_column_[cell];
-  value_[cell] = value_said_by(literal);
-  literal_false_[negation_of(literal)] = 1;
-  level_[cell] = static_cast<std::uint16_t>(search_.decision_level);
-  trail_position_[cell] = static_cast<std::uint16_t>(search_.trail_size);
-  reason_[cell] = reason;
-  trail_[search_.trail_size++] = static_cast<std::uint16_t>(literal.index());
-  (filled ? filled_ : empty_).add(row, column);
-  if (search_.decision_level == 0) fixed_.add(row, column);
+  known_.add(row, column, filled, trail_.decision_level() == 0);
   // A line that waits for nothing was solved with all its known cells and left this cell open, so
   // no part of them forces it: minimisation need not ask that line.
   const std::uint32_t column_line = kMaxRows + column;
-  line_left_open_[cell] = static_cast<std::uint8_t>(
-      (row != solved_line && !lines_.waiting(row) ? kRowLeftOpen : 0) |
-      (column_line != solved_line && !lines_.waiting(column_line) ? kColumnLeftOpen : 0));
+  const bool row_left_open = row != solved_line && !lines_.waiting(row);
+  const bool column_left_open = column_line != solved_line && !lines_.waiting(column_line);
+  trail_.assign(literal, reason, row_left_open, column_left_open);
   // The line that settled the cell has nothing more to say about it.
   for (const std::uint32_t line : {row, column_line}) {
     if (line != solved_line) lines_.push(line);
@@ -35,8 +28,8 @@ void Solver::assign(Literal literal, Reason reason, std::uint32_t solved_line) {
 Solver::Conflict Solver::propagate() {
   Conflict conflict;
   for (;;) {
-    while (search_.clauses_propagated < search_.trail_size) {
-      conflict = propagate_clauses(trail_literal(search_.clauses_propagated++));
+    while (search_.clauses_propagated < trail_.size()) {
+      conflict = propagate_clauses(trail_.literal(search_.clauses_propagated++));
       if (conflict.found()) return conflict;
     }
     if (lines_.empty()) return conflict;
@@ -50,7 +43,7 @@ Solver::Conflict Solver::propagate() {
 
 bool Solver::solve_one_line(std::uint32_t line) {
   ++search_.work;
-  const LineCells known = line_known(line);
+  const LineCells known = known_.line(line);
   LineCells settled;
   if (search_.phase == Phase::kLineByLine) {
     // Line logic from the empty grid seldom meets a line's cells twice, and the slots would cost
@@ -68,7 +61,7 @@ bool Solver::solve_one_line(std::uint32_t line) {
     settled = {slot.settled_filled, slot.settled_empty};
     if (settled == kNoPlacement) return false;
   }
-  const Reason reason = Reason::line(line, search_.trail_size);
+  const Reason reason = Reason::line(line, trail_.size());
   for (std::uint64_t news = settled.filled & ~known.filled; news != 0; news &= news - 1) {
     assign(literal_of(line_cell(line, std::countr_zero(news)), true), reason, line);
   }
@@ -95,13 +88,13 @@ Solver::Conflict Solver::propagate_clauses(Literal true_literal) {
     std::uint32_t* literals = clause.literals();
     const std::uint32_t watch = Literal(literals[0]) == false_literal ? 0 : 1;
     const Literal other(literals[1 - watch]);
-    if (literal_is_true(other)) {
+    if (trail_.is_true(other)) {
       clauses_.set_watch(list, --staying, watcher);
       continue;
     }
     const std::uint32_t clause_size = clause.size();
     std::uint32_t replacement = 2;
-    while (replacement < clause_size && literal_is_false(Literal(literals[replacement])))
+    while (replacement < clause_size && trail_.is_false(Literal(literals[replacement])))
       ++replacement;
     if (replacement < clause_size) {
       std::swap(literals[watch], literals[replacement]);
@@ -109,7 +102,7 @@ Solver::Conflict Solver::propagate_clauses(Literal true_literal) {
       continue;
     }
     clauses_.set_watch(list, --staying, watcher);
-    if (literal_is_false(other)) {
+    if (trail_.is_false(other)) {
       conflict.clause = watcher;
       break;
     }

@@ -43,22 +43,19 @@ void Solver::start(const Puzzle& puzzle, const SearchLimits& limits) {
   search_.conflicts_to_restart = std::uint64_t{limits.restart_unit} * luby(0);
   search_.reduce_limit = limits.first_reduce_limit;
   lines_ = LineQueue<kMaxLines>{};
-  filled_ = empty_ = fixed_ = in_clause_ = CellBits{};
+  known_.start();
   clauses_.start(2 * cells_, limits.arena_words);
   level_stamp_.fill(0);
   solved_lines_.start();
-  level_start_[0] = 0;
+  trail_.start(cells_);
+  phases_.start(cells_);
+  marks_.start(cells_);
 
   line_clues_ = line_clues_of(puzzle);
   for (std::uint32_t index = 0; index < cells_; ++index) {
     const Cell cell(index);
     cell_row_[cell] = static_cast<std::uint8_t>(index / puzzle.columns);
     cell_column_[cell] = static_cast<std::uint8_t>(index % puzzle.columns);
-    value_[cell] = 0;
-    literal_false_[literal_of(cell, true)] = literal_false_[literal_of(cell, false)] = 0;
-    saved_value_[cell] = kEmpty;
-    target_value_[cell] = 0;
-    seen_[cell] = 0;
   }
   heap_.reset(cells_);
   diversify(limits.seed);
@@ -78,23 +75,22 @@ SearchState Solver::run(std::uint64_t work) {
 void Solver::search_for_other(const Grid& cells) {
   backjump(0);
   search_.solution_count = 1;
-  search_.target_size = 0;
+  phases_.clear_target(cells_);
   std::uint32_t count = 0;
   bool met = false;
   for (std::uint32_t index = 0; index < cells_; ++index) {
     const Cell cell(index);
-    target_value_[cell] = 0;
     if (!cells.filled(cell_row_[cell], cell_column_[cell])) continue;
     const bool filled = solutions_[0].filled(cell_row_[cell], cell_column_[cell]);
     // The search decides on these cells early and tries the other value first, so that each
     // solution found differs in as many of them as it can: on random 40 x 44 puzzles whose cells
     // are all open this takes half the time, against the other value first alone (solve/NOTES.md,
     // kv_hint's open cells).
-    saved_value_[cell] = filled ? kEmpty : kFilled;
+    phases_.save(cell, filled ? Trail::kEmpty : Trail::kFilled);
     for (std::uint32_t i = 0; i < kOtherCellBumps; ++i) heap_.bump(index);
     const Literal differs = literal_of(cell, !filled);
-    met |= literal_is_true(differs);
-    if (!literal_is_false(differs)) learned_[count++] = differs;
+    met |= trail_.is_true(differs);
+    if (!trail_.is_false(differs)) learned_[count++] = differs;
   }
   // The demand, its literals not yet false at level 0: met already when one of them is true there
   // (the blocking clauses may have made it so); none left, and no solution differs; one, and it is
@@ -129,7 +125,7 @@ void Solver::diversify(std::uint32_t seed) {
     bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBull;
     bits ^= bits >> 31;
     for (std::uint64_t bump = bits & 7; bump > 0; --bump) heap_.bump(index);
-    if ((bits >> 3 & 3) == 0) saved_value_[cell] = kFilled;
+    if ((bits >> 3 & 3) == 0) phases_.save(cell, Trail::kFilled);
   }
 }
 
@@ -145,7 +141,7 @@ void Solver::step() {
   if (search_.phase == Phase::kLineByLine) {
     // Nothing but the lines, each on its own, from the empty grid: what a person can do.
     if (conflict.found()) return finish(Verdict::kNoSolution);
-    if (search_.trail_size == cells_) {
+    if (trail_.size() == cells_) {
       record_solution();
       return finish(Verdict::kOneSolutionLineByLine);
     }
@@ -154,7 +150,7 @@ void Solver::step() {
   }
   if (conflict.found()) {
     ++search_.conflicts;
-    if (search_.decision_level == 0) {
+    if (trail_.decision_level() == 0) {
       return finish(search_.solution_count == 0 ? Verdict::kNoSolution
                                                 : Verdict::kOneSolutionNeedsGuesses);
     }
@@ -170,25 +166,25 @@ void Solver::step() {
     }
     return;
   }
-  if (search_.trail_size < cells_) return decide();
+  if (trail_.size() < cells_) return decide();
 
   record_solution();
   if (search_.solution_count == 2) return finish(Verdict::kMoreThanOneSolution);
   // Every other solution differs from this one in some guess: propagation is sound, so the
   // guesses alone lead to this solution.
   std::uint32_t count = 0;
-  for (std::uint32_t level = search_.decision_level; level >= 1; --level) {
-    learned_[count++] = negation_of(trail_literal(level_start_[level]));
+  for (std::uint32_t level = trail_.decision_level(); level >= 1; --level) {
+    learned_[count++] = negation_of(trail_.literal(trail_.level_start(level)));
   }
   if (count == 0) return finish(Verdict::kOneSolutionNeedsGuesses);
-  backjump(search_.decision_level - 1);
+  backjump(trail_.decision_level() - 1);
   learn(std::span(learned_).first(count), kKeepFlag);
 }
 
 void Solver::record_solution() {
   Grid& grid = solutions_[search_.solution_count++];
   grid = Grid{};
-  for (std::uint32_t r = 0; r < puzzle_.rows; ++r) grid.rows[r] = filled_.by_row[r];
+  for (std::uint32_t r = 0; r < puzzle_.rows; ++r) grid.rows[r] = known_.filled_in_row(r);
   proof_.solution(grid);
   assert(grid_satisfies(puzzle_, grid));
   assert(search_.solution_count < 2 || solutions_[0] != solutions_[1]);
@@ -196,28 +192,21 @@ void Solver::record_solution() {
 
 void Solver::decide() {
   Cell cell(heap_.pop());
-  while (value_[cell] != 0) cell = Cell(heap_.pop());
+  while (trail_.is_set(cell)) cell = Cell(heap_.pop());
   ++search_.guesses;
-  level_start_[++search_.decision_level] = static_cast<std::uint16_t>(search_.trail_size);
-  const std::uint8_t phase = target_value_[cell] != 0 ? target_value_[cell] : saved_value_[cell];
-  assign(literal_of(cell, phase == kFilled), Reason::guess(), kNone);
+  trail_.open_level();
+  assign(literal_of(cell, phases_.choice(cell) == Trail::kFilled), Reason::guess(), kNone);
 }
 
 void Solver::backjump(std::uint32_t level) {
-  if (search_.decision_level <= level) return;
-  const std::uint32_t keep = level_start_[level + 1];
-  for (std::uint32_t i = search_.trail_size; i-- > keep;) {
-    const Cell cell = cell_of(trail_literal(i));
-    filled_.remove(cell_row_[cell], cell_column_[cell]);
-    empty_.remove(cell_row_[cell], cell_column_[cell]);
-    saved_value_[cell] = value_[cell];
-    value_[cell] = 0;
-    literal_false_[negation_of(trail_literal(i))] = 0;
+  if (trail_.decision_level() <= level) return;
+  trail_.unassign_above(level, [this](Literal literal) {
+    const Cell cell = cell_of(literal);
+    known_.remove(cell_row_[cell], cell_column_[cell]);
+    phases_.save(cell, Trail::value_said_by(literal));
     if (!heap_.contains(cell.index())) heap_.insert(cell.index());
-  }
-  search_.trail_size = keep;
-  search_.clauses_propagated = std::min(search_.clauses_propagated, keep);
-  search_.decision_level = level;
+  });
+  search_.clauses_propagated = std::min(search_.clauses_propagated, trail_.size());
   // Every line was at rest when the level above was entered.
   lines_.clear();
 }
@@ -225,7 +214,7 @@ void Solver::backjump(std::uint32_t level) {
 void Solver::restart() {
   backjump(0);
   if (search_.conflicts_to_restart == 0) {
-    search_.target_size = 0;
+    phases_.forget_target_length();
     ++search_.statistics.restarts;
     search_.conflicts_to_restart =
         std::uint64_t{limits_.restart_unit} * luby(search_.statistics.restarts);

@@ -44,7 +44,7 @@ std::span<const Grid> Solver::solutions() const {
 }
 
 Progress Solver::progress() const {
-  return Progress{search_.trail_size, cells_, search_.guesses, search_.conflicts};
+  return Progress{trail_.size(), cells_, search_.guesses, search_.conflicts};
 }
 
 Statistics Solver::statistics() const { return search_.statistics; }

@@ -14,13 +14,16 @@
 
 #include "puzzle/puzzle_format.h"
 #include "solve/activity_heap.h"
-#include "solve/cell_bits.h"
+#include "solve/analysis_marks.h"
 #include "solve/clause_store.h"
 #include "solve/grid.h"
+#include "solve/known_cells.h"
 #include "solve/line_queue.h"
 #include "solve/line_solver.h"
+#include "solve/phases.h"
 #include "solve/proof_check.h"
 #include "solve/solved_lines.h"
+#include "solve/trail.h"
 #include "solve/types.h"
 
 namespace kv::solve {
@@ -147,21 +150,11 @@ class Solver {
   // clauses' upkeep in clauses.cc, and the rest in solver.cc.
   static constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
-  // The bit budgets of the tables below. A cell's trail position, level and heap position are 16
-  // bits (a cell count marks "none"), and a literal on the trail is 16 bits too; a line's known
-  // cells are one 64-bit word; a reason is a clause offset below bit 31 or a line reason with it.
-  static_assert(kMaxLiterals <= 0x10000);
-  static_assert(kMaxCells < 0xFFFF);
+  // A line's known cells are one 64-bit word; a reason is a clause offset below bit 31 or a line
+  // reason with it (types.h).
   static_assert(kMaxRows <= 256 && kMaxColumns <= 256);  // a cell's row and column are one byte
 
   enum class Phase : std::uint8_t { kLineByLine, kSearch, kDone };
-
-  // A cell's value: unknown (0), or as a literal that holds says.
-  static constexpr std::uint8_t kFilled = 1;
-  static constexpr std::uint8_t kEmpty = 2;
-  static constexpr std::uint8_t value_said_by(Literal literal) {
-    return says_filled(literal) ? kFilled : kEmpty;
-  }
 
   struct Conflict {
     ClauseRef clause;            // the clause all of whose literals are false, or
@@ -181,10 +174,7 @@ class Solver {
     Phase phase = Phase::kDone;
     Verdict verdict = Verdict::kNoSolution;
     std::uint32_t solution_count = 0;
-    std::uint32_t trail_size = 0;
     std::uint32_t clauses_propagated = 0;  // trail entries whose watchers were visited
-    std::uint32_t decision_level = 0;
-    std::uint32_t target_size = 0;  // how many cells the target phase holds
     std::uint32_t reduce_limit = 0;
     std::uint32_t level_stamp = 0;  // the mark of the clause whose levels are being counted
     Statistics statistics;
@@ -218,7 +208,6 @@ class Solver {
 
   // analyze.cc
   void analyze(const Conflict& conflict);
-  void update_target_phase();
   std::uint32_t walk_to_first_uip(const Conflict& conflict);
   void take_literal(Literal false_literal, Analysis& analysis);
   void take_reason(Reason reason, Cell cell, Analysis& analysis);
@@ -233,14 +222,9 @@ class Solver {
   void reduce_clauses(bool drop_all);
 
   // Below: small ones that propagation and analysis ask all the time.
-  LineCells line_known(std::uint32_t line) const;
   std::uint32_t line_length(std::uint32_t line) const;
   Cell line_cell(std::uint32_t line, std::uint32_t index) const;
   std::span<const std::uint8_t> line_blocks(std::uint32_t line) const;
-  bool literal_is_true(Literal literal) const;
-  bool literal_is_false(Literal literal) const;
-  Literal false_literal_of(Cell cell) const;
-  Literal trail_literal(std::uint32_t position) const;
 
   Puzzle puzzle_;
   std::uint32_t cells_ = 0;
@@ -253,37 +237,12 @@ class Solver {
   TableOf<Cell, std::uint8_t, kMaxCells> cell_row_{};
   TableOf<Cell, std::uint8_t, kMaxCells> cell_column_{};
 
-  // The known cells, the filled and the empty ones. Then the cells known at level 0 (for good),
-  // and those of a clause being learned.
-  CellBits filled_;
-  CellBits empty_;
-  CellBits fixed_;
-  CellBits in_clause_;
-
-  // Per cell: 0 unknown, 1 filled, 2 empty; the value it had last (the saved phase); the value of
-  // the target phase (0 none; else as value_).
-  TableOf<Cell, std::uint8_t, kMaxCells> value_{};
-  TableOf<Cell, std::uint8_t, kMaxCells> saved_value_{};
-  TableOf<Cell, std::uint8_t, kMaxCells> target_value_{};
-  // Per literal: whether it is false, the one question clause propagation asks of every literal
-  // it passes over.
-  TableOf<Literal, std::uint8_t, kMaxLiterals> literal_false_{};
-  TableOf<Cell, std::uint16_t, kMaxCells> level_{};
-  TableOf<Cell, std::uint16_t, kMaxCells> trail_position_{};
-  // Why a cell took its value.
-  TableOf<Cell, Reason, kMaxCells> reason_{};
-  // Per cell: whether conflict analysis has seen it (kSeen), or minimisation left it out of the
-  // clause being learned (kSeenLeftOut, seen still).
-  static constexpr std::uint8_t kSeen = 1;
-  static constexpr std::uint8_t kSeenLeftOut = 2;
-  TableOf<Cell, std::uint8_t, kMaxCells> seen_{};
-  // Per cell: which of its lines were at rest when it was set, and left it open.
-  static constexpr std::uint8_t kRowLeftOpen = 1;
-  static constexpr std::uint8_t kColumnLeftOpen = 2;
-  TableOf<Cell, std::uint8_t, kMaxCells> line_left_open_{};
-
-  std::array<std::uint16_t, kMaxCells> trail_{};  // the literals set, in order (trail_literal())
-  std::array<std::uint16_t, kMaxCells + 1> level_start_{};
+  // The assignment, as bits by line for the line solver and as the trail for the rest; the value
+  // each guess tries first; the marks of conflict analysis.
+  KnownCells known_;
+  Trail trail_;
+  Phases phases_;
+  AnalysisMarks marks_;
 
   SolvedLines solved_lines_;
 
@@ -313,11 +272,6 @@ class Solver {
   [[no_unique_address]] ProofCheck proof_;  // does nothing but in the checked build
 };
 
-inline LineCells Solver::line_known(std::uint32_t line) const {
-  if (line < kMaxRows) return {filled_.by_row[line], empty_.by_row[line]};
-  return {filled_.by_column[line - kMaxRows], empty_.by_column[line - kMaxRows]};
-}
-
 inline std::uint32_t Solver::line_length(std::uint32_t line) const {
   return line_clues_.length(line);
 }
@@ -329,21 +283,6 @@ inline Cell Solver::line_cell(std::uint32_t line, std::uint32_t index) const {
 
 inline std::span<const std::uint8_t> Solver::line_blocks(std::uint32_t line) const {
   return line_clues_.of(line);
-}
-
-inline bool Solver::literal_is_true(Literal literal) const {
-  return literal_false_[negation_of(literal)] != 0;
-}
-
-inline bool Solver::literal_is_false(Literal literal) const { return literal_false_[literal] != 0; }
-
-// The literal that the known `cell`'s value makes false.
-inline Literal Solver::false_literal_of(Cell cell) const {
-  return literal_of(cell, value_[cell] == kEmpty);
-}
-
-inline Literal Solver::trail_literal(std::uint32_t position) const {
-  return Literal(trail_[position]);
 }
 
 }  // namespace kv::solve
