@@ -17,7 +17,7 @@
 #include "solve/analysis_marks.h"
 #include "solve/clause_store.h"
 #include "solve/grid.h"
-#include "solve/known_cells.h"
+#include "solve/known_cells_by_line.h"
 #include "solve/line_queue.h"
 #include "solve/line_solver.h"
 #include "solve/phases.h"
@@ -239,7 +239,7 @@ class Solver {
 
   // The assignment, as bits by line for the line solver and as the trail for the rest; the value
   // each guess tries first; the marks of conflict analysis.
-  KnownCells known_;
+  KnownCellsByLine known_;
   Trail trail_;
   Phases phases_;
   AnalysisMarks marks_;

@@ -1,7 +1,8 @@
 // The known cells as bits by line, the filled and the empty ones, and those known at level 0 (for
-// good): what the line solver is given of a line is one word of each.
-#ifndef KELVO_SOLVE_KNOWN_CELLS_H_
-#define KELVO_SOLVE_KNOWN_CELLS_H_
+// good): what the line solver is given of a line is one word of each. Kept by row and by column
+// in step, where puzzle/cell_grid.h's KnownCells, a picture's known cells, keeps rows alone.
+#ifndef KELVO_SOLVE_KNOWN_CELLS_BY_LINE_H_
+#define KELVO_SOLVE_KNOWN_CELLS_BY_LINE_H_
 
 #include <cstdint>
 
@@ -11,7 +12,7 @@
 
 namespace kv::solve {
 
-class KnownCells {
+class KnownCellsByLine {
  public:
   void start() { filled_ = empty_ = fixed_ = CellBits{}; }
 
@@ -41,4 +42,4 @@ class KnownCells {
 
 }  // namespace kv::solve
 
-#endif  // KELVO_SOLVE_KNOWN_CELLS_H_
+#endif  // KELVO_SOLVE_KNOWN_CELLS_BY_LINE_H_
