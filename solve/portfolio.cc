@@ -14,6 +14,16 @@ bool differ_in(const Grid& a, const Grid& b, const Grid& cells) {
   return false;
 }
 
+// Takes out of `cells` those where `a` and `b` differ.
+void keep_where_same(Grid& cells, const Grid& a, const Grid& b) {
+  for (std::size_t r = 0; r < kMaxRows; ++r) cells.rows[r] &= ~(a.rows[r] ^ b.rows[r]);
+}
+
+bool none_of(const Grid& cells) {
+  return std::all_of(cells.rows.begin(), cells.rows.end(),
+                     [](std::uint64_t row) { return row == 0; });
+}
+
 }  // namespace
 
 void Portfolio::add_search(Solver& solver, SideBySide& side_by_side) {
@@ -42,6 +52,7 @@ void Portfolio::start(const Puzzle& puzzle, const SearchLimits& limits) {
   done_ = false;
   winner_ = 0;
   solution_count_ = 0;
+  sharing_ = false;
   start_search(0);
 }
 
@@ -68,6 +79,7 @@ bool Portfolio::start_search(std::uint32_t index) {
 }
 
 SearchState Portfolio::run(std::uint64_t work) {
+  if (sharing_) return run_shares();
   if (search_count_ == 1) {
     if (searches_[0].solver->run(work) == SearchState::kSearching) return SearchState::kSearching;
     take_answer(0);
@@ -102,11 +114,14 @@ SearchState Portfolio::run(std::uint64_t work) {
 void Portfolio::run_slices(void* portfolio, std::uint32_t index) {
   Portfolio& self = *static_cast<Portfolio*>(portfolio);
   Search& search = self.searches_[index];
+  if (self.sharing_ && !search.asking) return;
   while (search.done_in_slice == 0 &&
          search.slices_run < self.stop_at_.load(std::memory_order_relaxed)) {
     ++search.slices_run;
     if (search.solver->run(self.slice_work_) != SearchState::kDone) continue;
     search.done_in_slice = search.slices_run;
+    // With the cells shared out every search runs to the meeting (run_shares()).
+    if (self.sharing_) break;
     std::uint32_t stop = self.stop_at_.load(std::memory_order_relaxed);
     while (search.slices_run < stop && !self.stop_at_.compare_exchange_weak(
                                            stop, search.slices_run, std::memory_order_relaxed)) {
@@ -140,15 +155,7 @@ void Portfolio::search_for_other(const Grid& cells) {
     searches_[0].solver->search_for_other(cells);
     return;
   }
-  if (!demanded_) {
-    // Each search's own solutions, before the first demand puts F in the place of its first.
-    for (std::uint32_t index = 0; index < started_count_; ++index) {
-      Search& search = searches_[index];
-      const std::span<const Grid> found = search.solver->solutions();
-      search.own_count = static_cast<std::uint32_t>(found.size());
-      for (std::uint32_t i = 0; i < search.own_count; ++i) search.own_solutions[i] = found[i];
-    }
-  }
+  keep_own_solutions();
   demanded_ = true;
   demanded_cells_ = cells;
   slice_ = 0;
@@ -171,6 +178,104 @@ void Portfolio::search_for_other(const Grid& cells) {
       break;
     }
   }
+}
+
+// Each search's own solutions, before the first demand puts F in the place of its first.
+void Portfolio::keep_own_solutions() {
+  if (demanded_) return;
+  for (std::uint32_t index = 0; index < started_count_; ++index) {
+    Search& search = searches_[index];
+    const std::span<const Grid> found = search.solver->solutions();
+    search.own_count = static_cast<std::uint32_t>(found.size());
+    for (std::uint32_t i = 0; i < search.own_count; ++i) search.own_solutions[i] = found[i];
+  }
+}
+
+// The cells shared out, and why the cells left are exactly those that every solution has as F
+// (the winner's first solution) has them, whichever search says what.
+//
+// Each search asks only about its share: a solution that differs from F in one of the share's
+// cells not yet shown open. An answer is a solution, so every cell where it differs from F is open,
+// and comes out of every share. So a search's shares only ever shrink, and each demand it is given
+// asks about a subset of the cells of its demand before, as Solver::search_for_other() needs: its
+// demands stay for good, and a solution that differs from F in its share now meets every one of
+// them. As in search_for_other() below, the only such solutions a search may have shut out beyond
+// the clues are the grids it found on its own before its first demand (its blocking clause); those
+// are taken out first, here, for every search's share at once. So a search that says none proves
+// the cells left of its share the same in every solution, and they stay so; a search whose share is
+// all shown open has nothing to prove. The stage ends when every share is proved or empty: the
+// cells never shown open are then fixed, and every cell taken out is open.
+//
+// No answer depends on timing: every search asking runs its slices up to the meeting (none stops
+// the others sooner), and the answers of a meeting are taken in the searches' order. The meetings
+// are a slice apart after one with an answer, then twice as far apart each time, up to
+// kSlicesPerMeeting: a search that is done waits for the meeting, and so waits for at most as long
+// again as it took.
+void Portfolio::share_out(const Grid& cells) {
+  done_ = false;
+  // Every search takes part, also those that search 0's first slice left unstarted.
+  for (std::uint32_t index = started_count_; index < search_count_ && start_search(index);) {
+    ++index;
+  }
+  keep_own_solutions();
+  demanded_ = true;
+  sharing_ = true;
+  still_fixed_ = cells;
+  for (std::uint32_t index = 0; index < started_count_; ++index) {
+    const Search& search = searches_[index];
+    for (std::uint32_t i = 0; i < search.own_count; ++i) {
+      keep_where_same(still_fixed_, search.own_solutions[i], solutions_[0]);
+    }
+  }
+  // The cells dealt round in turn, row by row.
+  std::uint32_t dealt = 0;
+  for (std::uint32_t index = 0; index < started_count_; ++index) searches_[index].share = Grid{};
+  for (std::size_t r = 0; r < kMaxRows; ++r) {
+    for (std::uint64_t left = still_fixed_.rows[r]; left != 0; left &= left - 1) {
+      searches_[dealt++ % started_count_].share.rows[r] |= left & (~left + 1);
+    }
+  }
+  slice_ = 0;
+  slices_to_meeting_ = 1;
+  for (std::uint32_t index = 0; index < started_count_; ++index) ask_share(index);
+}
+
+// Gives search `index` a demand over what is left of its share, or none when nothing is.
+void Portfolio::ask_share(std::uint32_t index) {
+  Search& search = searches_[index];
+  for (std::size_t r = 0; r < kMaxRows; ++r) search.share.rows[r] &= still_fixed_.rows[r];
+  search.asking = !none_of(search.share);
+  search.done_in_slice = 0;
+  search.slices_run = slice_;
+  if (search.asking) search.solver->search_for_other(search.share, solutions_[0]);
+}
+
+SearchState Portfolio::run_shares() {
+  slice_ += slices_to_meeting_;
+  stop_at_.store(slice_, std::memory_order_relaxed);
+  side_by_side_->run(started_count_, run_slices, this);
+  bool answered = false;
+  for (std::uint32_t index = 0; index < started_count_; ++index) {
+    Search& search = searches_[index];
+    if (!search.asking || search.done_in_slice == 0) continue;
+    answered = true;
+    if (search.solver->verdict() == Verdict::kMoreThanOneSolution) {
+      keep_where_same(still_fixed_, search.solver->solutions()[1], solutions_[0]);
+    } else {
+      search.asking = false;  // its share's cells are fixed
+    }
+  }
+  bool asking = false;
+  for (std::uint32_t index = 0; index < started_count_; ++index) {
+    Search& search = searches_[index];
+    if (search.asking && search.done_in_slice != 0) ask_share(index);
+    asking |= search.asking;
+  }
+  slices_to_meeting_ = answered ? 1 : std::min(2 * slices_to_meeting_, kSlicesPerMeeting);
+  if (asking) return SearchState::kSearching;
+  sharing_ = false;
+  done_ = true;
+  return SearchState::kDone;
 }
 
 }  // namespace kv::solve

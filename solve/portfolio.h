@@ -103,6 +103,14 @@ class Portfolio {
   // being the winner's first (solutions()[0]) for every search.
   void search_for_other(const Grid& cells);
 
+  // kv_hint's open cells with the cells shared out: after the verdict (kMoreThanOneSolution),
+  // finds which of `cells` every solution has as the first one (solutions()[0]) has them, each
+  // search asking only about a share of them, all side by side. run() goes on with it, in
+  // slices, and says kDone when it is known; fixed_cells() is then those cells. With one search,
+  // use search_for_other() instead.
+  void share_out(const Grid& cells);
+  const Grid& fixed_cells() const { return still_fixed_; }
+
   // The search whose answer the last run() that said kDone gave; for the tests.
   std::uint32_t winner() const { return winner_; }
 
@@ -116,11 +124,18 @@ class Portfolio {
     // out of its later searches: search_for_other() asks them before it asks the search.
     std::array<Grid, 2> own_solutions{};
     std::uint32_t own_count = 0;
+    // While the cells are shared out: the ones it asks about (among still_fixed_), and whether
+    // it still asks.
+    Grid share;
+    bool asking = false;
   };
 
   static void run_slices(void* portfolio, std::uint32_t search);
   bool start_search(std::uint32_t index);
   void take_answer(std::uint32_t index);
+  void keep_own_solutions();
+  SearchState run_shares();
+  void ask_share(std::uint32_t index);
 
   std::array<Search, kMaxSearches> searches_{};
   std::uint32_t search_count_ = 1;
@@ -142,6 +157,11 @@ class Portfolio {
   Verdict verdict_ = Verdict::kNoSolution;
   std::array<Grid, 2> solutions_{};
   std::uint32_t solution_count_ = 0;
+  // While the cells are shared out (share_out()): the cells not yet shown open, and the slices
+  // of the next meeting.
+  bool sharing_ = false;
+  Grid still_fixed_;
+  std::uint32_t slices_to_meeting_ = 1;
 };
 
 }  // namespace kv::solve
