@@ -1,6 +1,7 @@
 #include "solve/portfolio.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 
 namespace kv::solve {
@@ -195,16 +196,22 @@ void Portfolio::keep_own_solutions() {
 // (the winner's first solution) has them, whichever search says what.
 //
 // Each search asks only about its share: a solution that differs from F in one of the share's
-// cells not yet shown open. An answer is a solution, so every cell where it differs from F is open,
-// and comes out of every share. So a search's shares only ever shrink, and each demand it is given
-// asks about a subset of the cells of its demand before, as Solver::search_for_other() needs: its
-// demands stay for good, and a solution that differs from F in its share now meets every one of
-// them. As in search_for_other() below, the only such solutions a search may have shut out beyond
-// the clues are the grids it found on its own before its first demand (its blocking clause); those
-// are taken out first, here, for every search's share at once. So a search that says none proves
-// the cells left of its share the same in every solution, and they stay so; a search whose share is
-// all shown open has nothing to prove. The stage ends when every share is proved or empty: the
-// cells never shown open are then fixed, and every cell taken out is open.
+// cells not yet shown open nor proved fixed. An answer is a solution, so every cell where it
+// differs from F is open, and comes out of every share; a search that says none proves its share's
+// cells fixed, and they come out of every other share too. So a search's shares only ever shrink,
+// and each demand it is given asks about a subset of the cells of its demand before, as
+// Solver::search_for_other() needs: its demands stay for good, and a solution that differs from F
+// in its share now meets every one of them. As in search_for_other() below, the only such
+// solutions a search may have shut out beyond the clues are the grids it found on its own before
+// its first demand (its blocking clause); those are taken out first, here, for every search's
+// share at once. So a none proves what it says, whichever search says it, and a search whose share
+// is empty has nothing left to prove: the stage ends when every share is, and the cells never shown
+// open are then fixed, every cell taken out open.
+//
+// The shares start as all the cells, every search asking the same (while each answer takes out
+// many cells, the first answer of several searches comes soonest), and are dealt round once a
+// meeting's answers take out fewer than kDealtBelow cells: from there on each answer is about as
+// dear as a whole search and takes out a few cells, and the searches find them side by side.
 //
 // No answer depends on timing: every search asking runs its slices up to the meeting (none stops
 // the others sooner), and the answers of a meeting are taken in the searches' order. The meetings
@@ -220,34 +227,49 @@ void Portfolio::share_out(const Grid& cells) {
   keep_own_solutions();
   demanded_ = true;
   sharing_ = true;
+  dealt_ = false;
   still_fixed_ = cells;
+  proved_fixed_ = Grid{};
   for (std::uint32_t index = 0; index < started_count_; ++index) {
     const Search& search = searches_[index];
     for (std::uint32_t i = 0; i < search.own_count; ++i) {
       keep_where_same(still_fixed_, search.own_solutions[i], solutions_[0]);
     }
   }
-  // The cells dealt round in turn, row by row.
-  std::uint32_t dealt = 0;
-  for (std::uint32_t index = 0; index < started_count_; ++index) searches_[index].share = Grid{};
-  for (std::size_t r = 0; r < kMaxRows; ++r) {
-    for (std::uint64_t left = still_fixed_.rows[r]; left != 0; left &= left - 1) {
-      searches_[dealt++ % started_count_].share.rows[r] |= left & (~left + 1);
-    }
-  }
   slice_ = 0;
   slices_to_meeting_ = 1;
-  for (std::uint32_t index = 0; index < started_count_; ++index) ask_share(index);
+  for (std::uint32_t index = 0; index < started_count_; ++index) {
+    Search& search = searches_[index];
+    search.share = still_fixed_;
+    search.asking = !none_of(search.share);
+    ask_share(index);
+  }
 }
 
-// Gives search `index` a demand over what is left of its share, or none when nothing is.
+// Gives search `index` a demand over its share (asking), from the meeting's slice on.
 void Portfolio::ask_share(std::uint32_t index) {
   Search& search = searches_[index];
-  for (std::size_t r = 0; r < kMaxRows; ++r) search.share.rows[r] &= still_fixed_.rows[r];
-  search.asking = !none_of(search.share);
   search.done_in_slice = 0;
   search.slices_run = slice_;
   if (search.asking) search.solver->search_for_other(search.share, solutions_[0]);
+}
+
+// Each share's cells not yet proved fixed dealt round in turn to the searches, row by row: each
+// search's new share is among its cells before, as every share is all the cells left so far.
+void Portfolio::deal_shares() {
+  dealt_ = true;
+  std::array<Grid, kMaxSearches> dealt{};
+  std::uint32_t next = 0;
+  for (std::size_t r = 0; r < kMaxRows; ++r) {
+    for (std::uint64_t left = still_fixed_.rows[r] & ~proved_fixed_.rows[r]; left != 0;
+         left &= left - 1) {
+      dealt[next++ % started_count_].rows[r] |= left & (~left + 1);
+    }
+  }
+  for (std::uint32_t index = 0; index < started_count_; ++index) {
+    for (std::size_t r = 0; r < kMaxRows; ++r)
+      searches_[index].share.rows[r] &= dealt[index].rows[r];
+  }
 }
 
 SearchState Portfolio::run_shares() {
@@ -255,6 +277,7 @@ SearchState Portfolio::run_shares() {
   stop_at_.store(slice_, std::memory_order_relaxed);
   side_by_side_->run(started_count_, run_slices, this);
   bool answered = false;
+  const Grid before = still_fixed_;
   for (std::uint32_t index = 0; index < started_count_; ++index) {
     Search& search = searches_[index];
     if (!search.asking || search.done_in_slice == 0) continue;
@@ -262,13 +285,31 @@ SearchState Portfolio::run_shares() {
     if (search.solver->verdict() == Verdict::kMoreThanOneSolution) {
       keep_where_same(still_fixed_, search.solver->solutions()[1], solutions_[0]);
     } else {
-      search.asking = false;  // its share's cells are fixed
+      for (std::size_t r = 0; r < kMaxRows; ++r) proved_fixed_.rows[r] |= search.share.rows[r];
+      search.asking = false;
     }
   }
+  if (answered && !dealt_) {
+    unsigned taken = 0;
+    for (std::size_t r = 0; r < kMaxRows; ++r) {
+      taken += static_cast<unsigned>(std::popcount(before.rows[r] & ~still_fixed_.rows[r]));
+    }
+    if (taken < kDealtBelow) deal_shares();
+  }
+  // Every search whose share shrank asks again, about what is left of it.
   bool asking = false;
   for (std::uint32_t index = 0; index < started_count_; ++index) {
     Search& search = searches_[index];
-    if (search.asking && search.done_in_slice != 0) ask_share(index);
+    if (!search.asking) continue;
+    Grid left;
+    for (std::size_t r = 0; r < kMaxRows; ++r) {
+      left.rows[r] = search.share.rows[r] & still_fixed_.rows[r] & ~proved_fixed_.rows[r];
+    }
+    if (left != search.share || search.done_in_slice != 0) {
+      search.share = left;
+      search.asking = !none_of(left);
+      ask_share(index);
+    }
     asking |= search.asking;
   }
   slices_to_meeting_ = answered ? 1 : std::min(2 * slices_to_meeting_, kSlicesPerMeeting);

@@ -43,6 +43,9 @@ inline constexpr std::size_t kMaxSearches = 8;
 inline constexpr std::uint64_t kSliceWork = 4096;
 inline constexpr std::uint32_t kSlicesAlone = 1;
 inline constexpr std::uint32_t kSlicesPerMeeting = 32;
+// kv_hint's open cells are shared out among the searches (Portfolio::share_out()) once a meeting's
+// answers take out fewer than this many cells.
+inline constexpr unsigned kDealtBelow = 8;
 
 // How a portfolio runs its searches' slices: run(count, job, context) calls job(context, i) once
 // for every i below count, all of them side by side or one after another, and returns when all are
@@ -124,8 +127,8 @@ class Portfolio {
     // out of its later searches: search_for_other() asks them before it asks the search.
     std::array<Grid, 2> own_solutions{};
     std::uint32_t own_count = 0;
-    // While the cells are shared out: the ones it asks about (among still_fixed_), and whether
-    // it still asks.
+    // While the cells are shared out: the ones it asks about (among still_fixed_, none proved
+    // fixed), and whether it still asks.
     Grid share;
     bool asking = false;
   };
@@ -136,6 +139,7 @@ class Portfolio {
   void keep_own_solutions();
   SearchState run_shares();
   void ask_share(std::uint32_t index);
+  void deal_shares();
 
   std::array<Search, kMaxSearches> searches_{};
   std::uint32_t search_count_ = 1;
@@ -160,7 +164,9 @@ class Portfolio {
   // While the cells are shared out (share_out()): the cells not yet shown open, and the slices
   // of the next meeting.
   bool sharing_ = false;
-  Grid still_fixed_;
+  bool dealt_ = false;  // the shares dealt round, or all of the cells still
+  Grid still_fixed_;    // not shown open
+  Grid proved_fixed_;   // and of those, the ones a search proved fixed
   std::uint32_t slices_to_meeting_ = 1;
 };
 
