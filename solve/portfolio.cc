@@ -54,6 +54,7 @@ void Portfolio::start(const Puzzle& puzzle, const SearchLimits& limits) {
   winner_ = 0;
   solution_count_ = 0;
   sharing_ = false;
+  earlier_progress_ = Progress{};
   start_search(0);
 }
 
@@ -303,6 +304,7 @@ void Portfolio::split_shares() {
       }
     }
     ask_share(largest);
+    if (idle == 0) earlier_progress_ = progress();
     SearchLimits limits = limits_;
     limits.seed = idle;
     helper.solver->start(puzzle_, limits);
