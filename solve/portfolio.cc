@@ -54,7 +54,6 @@ void Portfolio::start(const Puzzle& puzzle, const SearchLimits& limits) {
   winner_ = 0;
   solution_count_ = 0;
   sharing_ = false;
-  earlier_progress_ = Progress{};
   start_search(0);
 }
 
@@ -304,7 +303,6 @@ void Portfolio::split_shares() {
       }
     }
     ask_share(largest);
-    if (idle == 0) earlier_progress_ = progress();
     SearchLimits limits = limits_;
     limits.seed = idle;
     helper.solver->start(puzzle_, limits);

@@ -100,13 +100,7 @@ class Portfolio {
   Verdict verdict() const { return verdict_; }
   std::span<const Grid> solutions() const { return std::span(solutions_).first(solution_count_); }
   // Search 0's progress: the others add nothing that a person watching would read otherwise.
-  // Its guesses and conflicts go on from where they were when it started afresh on a share.
-  Progress progress() const {
-    Progress progress = searches_[0].solver->progress();
-    progress.guesses += earlier_progress_.guesses;
-    progress.conflicts += earlier_progress_.conflicts;
-    return progress;
-  }
+  Progress progress() const { return searches_[0].solver->progress(); }
 
   // As the Solver's: for a solution that differs from the first one in one of `cells`, the first
   // being the winner's first (solutions()[0]) for every search.
@@ -171,10 +165,9 @@ class Portfolio {
   // While the cells are shared out (share_out()): the cells not yet shown open, and the slices
   // of the next meeting.
   bool sharing_ = false;
-  bool dealt_ = false;         // the shares dealt round, or all of the cells still
-  Grid still_fixed_;           // not shown open
-  Grid proved_fixed_;          // and of those, the ones a search proved fixed
-  Progress earlier_progress_;  // search 0's before it started afresh on a share
+  bool dealt_ = false;  // the shares dealt round, or all of the cells still
+  Grid still_fixed_;    // not shown open
+  Grid proved_fixed_;   // and of those, the ones a search proved fixed
   std::uint32_t slices_to_meeting_ = 1;
 };
 
