@@ -272,46 +272,6 @@ void Portfolio::deal_shares() {
   }
 }
 
-// A search with nothing left to ask takes the second half of the largest share, whose search
-// keeps the first: each half is among that share's cells, so the search that kept it may go on as
-// it is. The one that takes it starts afresh, as its demands before, over cells now fixed or open,
-// would shut out every answer; started so, it has found nothing of its own to shut out.
-void Portfolio::split_shares() {
-  for (std::uint32_t idle = 0; idle < started_count_; ++idle) {
-    if (searches_[idle].asking) continue;
-    std::uint32_t largest = started_count_;
-    int largest_count = 1;
-    for (std::uint32_t index = 0; index < started_count_; ++index) {
-      int count = 0;
-      for (const std::uint64_t row : searches_[index].share.rows) count += std::popcount(row);
-      if (searches_[index].asking && count > largest_count) {
-        largest = index;
-        largest_count = count;
-      }
-    }
-    if (largest == started_count_) return;
-    Search& owner = searches_[largest];
-    Search& helper = searches_[idle];
-    helper.share = Grid{};
-    int kept = 0;
-    for (std::size_t r = 0; r < kMaxRows; ++r) {
-      for (std::uint64_t left = owner.share.rows[r]; left != 0; left &= left - 1) {
-        if (kept++ < largest_count / 2) continue;
-        const std::uint64_t cell = left & (~left + 1);
-        owner.share.rows[r] &= ~cell;
-        helper.share.rows[r] |= cell;
-      }
-    }
-    ask_share(largest);
-    SearchLimits limits = limits_;
-    limits.seed = idle;
-    helper.solver->start(puzzle_, limits);
-    helper.own_count = 0;
-    helper.asking = true;
-    ask_share(idle);
-  }
-}
-
 SearchState Portfolio::run_shares() {
   slice_ += slices_to_meeting_;
   stop_at_.store(slice_, std::memory_order_relaxed);
@@ -350,10 +310,7 @@ SearchState Portfolio::run_shares() {
       search.asking = !none_of(left);
       ask_share(index);
     }
-  }
-  if (dealt_) split_shares();
-  for (std::uint32_t index = 0; index < started_count_; ++index) {
-    asking |= searches_[index].asking;
+    asking |= search.asking;
   }
   slices_to_meeting_ = answered ? 1 : std::min(2 * slices_to_meeting_, kSlicesPerMeeting);
   if (asking) return SearchState::kSearching;

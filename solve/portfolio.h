@@ -140,7 +140,6 @@ class Portfolio {
   SearchState run_shares();
   void ask_share(std::uint32_t index);
   void deal_shares();
-  void split_shares();
 
   std::array<Search, kMaxSearches> searches_{};
   std::uint32_t search_count_ = 1;
