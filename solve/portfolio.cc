@@ -208,10 +208,12 @@ void Portfolio::keep_own_solutions() {
 // is empty has nothing left to prove: the stage ends when every share is, and the cells never shown
 // open are then fixed, every cell taken out open.
 //
-// The shares start as all the cells, every search asking the same (while each answer takes out
-// many cells, the first answer of several searches comes soonest), and are dealt round once a
-// meeting's answers take out fewer than kDealtBelow cells: from there on each answer is about as
-// dear as a whole search and takes out a few cells, and the searches find them side by side.
+// The shares start as all the cells, every search asking the same, and every answer of a meeting
+// takes its cells out (where each answer takes out many cells, that takes fewer questions than the
+// first answer alone). They may be dealt round once a meeting's answers take out fewer than
+// kDealtBelow cells, each search then asking only about its own; measured, that was slower where
+// each answer takes out a few cells, as a search that asks about fewer cells takes longer to find
+// one of them open than the first of several that ask about all (solve/NOTES.md).
 //
 // No answer depends on timing: every search asking runs its slices up to the meeting (none stops
 // the others sooner), and the answers of a meeting are taken in the searches' order. The meetings
@@ -294,7 +296,7 @@ SearchState Portfolio::run_shares() {
     for (std::size_t r = 0; r < kMaxRows; ++r) {
       taken += static_cast<unsigned>(std::popcount(before.rows[r] & ~still_fixed_.rows[r]));
     }
-    if (taken < kDealtBelow) deal_shares();
+    if (taken < dealt_below_) deal_shares();
   }
   // Every search whose share shrank asks again, about what is left of it.
   bool asking = false;

@@ -43,9 +43,10 @@ inline constexpr std::size_t kMaxSearches = 8;
 inline constexpr std::uint64_t kSliceWork = 4096;
 inline constexpr std::uint32_t kSlicesAlone = 1;
 inline constexpr std::uint32_t kSlicesPerMeeting = 32;
-// kv_hint's open cells are shared out among the searches (Portfolio::share_out()) once a meeting's
-// answers take out fewer than this many cells.
-inline constexpr unsigned kDealtBelow = 8;
+// kv_hint's open cells are dealt round among the searches (Portfolio::share_out()) once a
+// meeting's answers take out fewer than this many cells: never, as dealing them was slower where
+// the answers take out few cells (solve/NOTES.md, searches side by side).
+inline constexpr unsigned kDealtBelow = 0;
 
 // How a portfolio runs its searches' slices: run(count, job, context) calls job(context, i) once
 // for every i below count, all of them side by side or one after another, and returns when all are
@@ -90,6 +91,9 @@ class Portfolio {
     slice_work_ = work;
     slices_alone_ = alone;
   }
+  // For the tests: the cells dealt round once a meeting's answers take out fewer than `cells`, in
+  // place of kDealtBelow.
+  void set_dealt_below(unsigned cells) { dealt_below_ = cells; }
 
   // As the Solver's (solver.h), for every search: search i seeded i.
   void start(const Puzzle& puzzle, const SearchLimits& limits = SearchLimits{});
@@ -148,6 +152,7 @@ class Portfolio {
   MakeSolver make_solver_ = nullptr;
   std::uint64_t slice_work_ = kSliceWork;
   std::uint32_t slices_alone_ = kSlicesAlone;
+  unsigned dealt_below_ = kDealtBelow;
   Puzzle puzzle_;
   SearchLimits limits_;
   bool demanded_ = false;  // search_for_other() was called since start()

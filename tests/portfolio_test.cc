@@ -133,24 +133,28 @@ TEST(Portfolio, AnswersKvHintsQuestionsRelativeToOneFirstSolution) {
           open.rows[r] |= solution.rows[r] ^ solutions[0].rows[r];
         }
       }
-      for (std::uint32_t searches = 2; searches <= 4; ++searches) {
-        for (const std::uint64_t slice_work : {1, 3, 7, 40}) {
-          Searches made(searches, slice_work, true);
-          hint::HintSearch search(made.portfolio);
-          search.start(puzzle);
-          while (search.run(slice_work) == SearchState::kSearching) {
+      // The cells asked of every search, or dealt round from the first answer on.
+      for (const unsigned dealt_below : {0u, 10000u}) {
+        for (std::uint32_t searches = 2; searches <= 4; ++searches) {
+          for (const std::uint64_t slice_work : {1, 3, 7, 40}) {
+            Searches made(searches, slice_work, true);
+            made.portfolio.set_dealt_below(dealt_below);
+            hint::HintSearch search(made.portfolio);
+            search.start(puzzle);
+            while (search.run(slice_work) == SearchState::kSearching) {
+            }
+            const hint::Findings& findings = search.findings();
+            ASSERT_EQ(findings.grade, hint::Grade::kOpenCells) << "seed " << seed;
+            unsigned count = 0;
+            for (std::size_t r = 0; r < puzzle.rows; ++r) {
+              const std::uint64_t line = (std::uint64_t{1} << puzzle.columns) - 1;
+              EXPECT_EQ(line & ~(findings.shown.filled[r] | findings.shown.empty[r]), open.rows[r])
+                  << "seed " << seed << ", row " << r << ", " << searches << " searches, slices of "
+                  << slice_work << ", dealt below " << dealt_below;
+              count += static_cast<unsigned>(std::popcount(open.rows[r]));
+            }
+            EXPECT_EQ(findings.open_cells, count) << "seed " << seed;
           }
-          const hint::Findings& findings = search.findings();
-          ASSERT_EQ(findings.grade, hint::Grade::kOpenCells) << "seed " << seed;
-          unsigned count = 0;
-          for (std::size_t r = 0; r < puzzle.rows; ++r) {
-            const std::uint64_t line = (std::uint64_t{1} << puzzle.columns) - 1;
-            EXPECT_EQ(line & ~(findings.shown.filled[r] | findings.shown.empty[r]), open.rows[r])
-                << "seed " << seed << ", row " << r << ", " << searches << " searches, slices of "
-                << slice_work;
-            count += static_cast<unsigned>(std::popcount(open.rows[r]));
-          }
-          EXPECT_EQ(findings.open_cells, count) << "seed " << seed;
         }
       }
     }
