@@ -132,7 +132,8 @@ void HintSearch::after_search() {
     for (std::size_t r = 0; r < puzzle_.rows; ++r) {
       same_cells_.rows[r] = mask & ~(other.rows[r] ^ findings_.picture.rows[r]);
     }
-    // With several searches each asks about a share of the cells (solve/portfolio.h).
+    // With several searches each asks about its share of the cells (solve/portfolio.h), and every
+    // answer they find side by side takes its cells out.
     cells_shared_ = solver_.search_count() > 1;
     if (cells_shared_) {
       solver_.share_out(same_cells_);

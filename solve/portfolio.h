@@ -110,11 +110,11 @@ class Portfolio {
   // being the winner's first (solutions()[0]) for every search.
   void search_for_other(const Grid& cells);
 
-  // kv_hint's open cells with the cells shared out: after the verdict (kMoreThanOneSolution),
-  // finds which of `cells` every solution has as the first one (solutions()[0]) has them, each
-  // search asking only about a share of them, all side by side. run() goes on with it, in
-  // slices, and says kDone when it is known; fixed_cells() is then those cells. With one search,
-  // use search_for_other() instead.
+  // kv_hint's open cells: after the verdict (kMoreThanOneSolution), finds which of `cells` every
+  // solution has as the first one (solutions()[0]) has them, each search asking about its share
+  // of them (all of them, unless they are dealt round: kDealtBelow), side by side. run() goes on
+  // with it, in slices, and says kDone when it is known; fixed_cells() is then those cells. With
+  // one search, use search_for_other() instead.
   void share_out(const Grid& cells);
   const Grid& fixed_cells() const { return still_fixed_; }
 
