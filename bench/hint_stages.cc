@@ -1,5 +1,7 @@
 // kv_bench_hint: how long each stage of kv_hint's work takes on puzzle files, the program's own
 // start-up and output left out. Usage: kv_bench_hint [--open-cells | --questions] PUZZLE...
+// As in kv_hint, the searches run side by side, as many as KV_SEARCHES or the usable cores say
+// (main_support/searches.h); --questions asks one search alone.
 // One line a puzzle: its size, its grade, the open cells, and the milliseconds of the search for a
 // solution (line logic and the look-ahead included), of the search for the open cells, and of the
 // search for changes, each the best of three runs.
@@ -20,6 +22,7 @@
 #include <string>
 
 #include "hint/hint.h"
+#include "main_support/searches.h"
 #include "platform/file_name.h"
 #include "platform/files.h"
 #include "puzzle/puzzle_format.h"
@@ -27,8 +30,8 @@
 namespace {
 
 kv::solve::Solver g_solver;
-kv::solve::Portfolio g_one_search(g_solver);
-kv::hint::HintSearch g_search(g_one_search);
+kv::solve::Portfolio g_searches(g_solver);
+kv::hint::HintSearch g_search(g_searches);
 
 double now_ms() {
   return std::chrono::duration<double, std::milli>(
@@ -122,6 +125,7 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  kv::solve::add_searches(g_searches);
   const bool open_cells_only = argc > 1 && std::string(argv[1]) == "--open-cells";
   const int first_puzzle = open_cells_only ? 2 : 1;
   const int rounds = open_cells_only ? 1 : 3;

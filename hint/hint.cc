@@ -69,7 +69,10 @@ solve::SearchState HintSearch::run(std::uint64_t work) {
       break;
     case Stage::kOpenCells:
       if (solver_.run(work) == solve::SearchState::kDone) {
-        if (solver_.verdict() == solve::Verdict::kMoreThanOneSolution) {
+        if (cells_shared_) {
+          same_cells_ = solver_.fixed_cells();
+          after_open_cells();
+        } else if (solver_.verdict() == solve::Verdict::kMoreThanOneSolution) {
           // Every cell where this solution differs from the first is open.
           const solve::Grid& other = solver_.solutions()[1];
           for (std::size_t r = 0; r < puzzle_.rows; ++r) {
@@ -129,7 +132,14 @@ void HintSearch::after_search() {
     for (std::size_t r = 0; r < puzzle_.rows; ++r) {
       same_cells_.rows[r] = mask & ~(other.rows[r] ^ findings_.picture.rows[r]);
     }
-    solver_.search_for_other(same_cells_);
+    // With several searches each asks about its share of the cells (solve/portfolio.h), and every
+    // answer they find side by side takes its cells out.
+    cells_shared_ = solver_.search_count() > 1;
+    if (cells_shared_) {
+      solver_.share_out(same_cells_);
+    } else {
+      solver_.search_for_other(same_cells_);
+    }
     stage_ = Stage::kOpenCells;
     return;
   }

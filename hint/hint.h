@@ -114,7 +114,8 @@ class HintSearch {
   LineClues clues_;
   Findings findings_;
   Stage stage_ = Stage::kDone;
-  solve::Grid same_cells_;  // cells where every solution found so far agrees with the first
+  solve::Grid same_cells_;     // cells where every solution found so far agrees with the first
+  bool cells_shared_ = false;  // the open cells asked of several searches, each about its share
 
   // The picture's clues, and its cells in the order the changes are tried: nearest to the open
   // cells first.

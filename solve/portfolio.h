@@ -43,6 +43,10 @@ inline constexpr std::size_t kMaxSearches = 8;
 inline constexpr std::uint64_t kSliceWork = 4096;
 inline constexpr std::uint32_t kSlicesAlone = 1;
 inline constexpr std::uint32_t kSlicesPerMeeting = 32;
+// kv_hint's open cells are dealt round among the searches (Portfolio::share_out()) once a
+// meeting's answers take out fewer than this many cells: never, as dealing them was slower where
+// the answers take out few cells (solve/NOTES.md, searches side by side).
+inline constexpr unsigned kDealtBelow = 0;
 
 // How a portfolio runs its searches' slices: run(count, job, context) calls job(context, i) once
 // for every i below count, all of them side by side or one after another, and returns when all are
@@ -87,6 +91,9 @@ class Portfolio {
     slice_work_ = work;
     slices_alone_ = alone;
   }
+  // For the tests: the cells dealt round once a meeting's answers take out fewer than `cells`, in
+  // place of kDealtBelow.
+  void set_dealt_below(unsigned cells) { dealt_below_ = cells; }
 
   // As the Solver's (solver.h), for every search: search i seeded i.
   void start(const Puzzle& puzzle, const SearchLimits& limits = SearchLimits{});
@@ -103,6 +110,14 @@ class Portfolio {
   // being the winner's first (solutions()[0]) for every search.
   void search_for_other(const Grid& cells);
 
+  // kv_hint's open cells: after the verdict (kMoreThanOneSolution), finds which of `cells` every
+  // solution has as the first one (solutions()[0]) has them, each search asking about its share
+  // of them (all of them, unless they are dealt round: kDealtBelow), side by side. run() goes on
+  // with it, in slices, and says kDone when it is known; fixed_cells() is then those cells. With
+  // one search, use search_for_other() instead.
+  void share_out(const Grid& cells);
+  const Grid& fixed_cells() const { return still_fixed_; }
+
   // The search whose answer the last run() that said kDone gave; for the tests.
   std::uint32_t winner() const { return winner_; }
 
@@ -116,11 +131,19 @@ class Portfolio {
     // out of its later searches: search_for_other() asks them before it asks the search.
     std::array<Grid, 2> own_solutions{};
     std::uint32_t own_count = 0;
+    // While the cells are shared out: the ones it asks about (among still_fixed_, none proved
+    // fixed), and whether it still asks.
+    Grid share;
+    bool asking = false;
   };
 
   static void run_slices(void* portfolio, std::uint32_t search);
   bool start_search(std::uint32_t index);
   void take_answer(std::uint32_t index);
+  void keep_own_solutions();
+  SearchState run_shares();
+  void ask_share(std::uint32_t index);
+  void deal_shares();
 
   std::array<Search, kMaxSearches> searches_{};
   std::uint32_t search_count_ = 1;
@@ -129,6 +152,7 @@ class Portfolio {
   MakeSolver make_solver_ = nullptr;
   std::uint64_t slice_work_ = kSliceWork;
   std::uint32_t slices_alone_ = kSlicesAlone;
+  unsigned dealt_below_ = kDealtBelow;
   Puzzle puzzle_;
   SearchLimits limits_;
   bool demanded_ = false;  // search_for_other() was called since start()
@@ -142,6 +166,13 @@ class Portfolio {
   Verdict verdict_ = Verdict::kNoSolution;
   std::array<Grid, 2> solutions_{};
   std::uint32_t solution_count_ = 0;
+  // While the cells are shared out (share_out()): the cells not yet shown open, and the slices
+  // of the next meeting.
+  bool sharing_ = false;
+  bool dealt_ = false;  // the shares dealt round, or all of the cells still
+  Grid still_fixed_;    // not shown open
+  Grid proved_fixed_;   // and of those, the ones a search proved fixed
+  std::uint32_t slices_to_meeting_ = 1;
 };
 
 }  // namespace kv::solve

@@ -19,7 +19,7 @@ using test_kit::random_puzzle;
 
 // The solvers' tables are large: in static storage, as the programs keep search 0's. The
 // portfolios run their searches one after another, which gives the answers of side by side.
-std::array<Solver, 3> solvers;
+std::array<Solver, 4> solvers;
 InTurn in_turn;
 
 // A portfolio of `searches` over the solvers above, in slices of `slice_work`, all searching from
@@ -107,10 +107,11 @@ TEST(Portfolio, LeavesTheOthersUnstartedWhenTheFirstSliceSettlesThePuzzle) {
             alone.solutions);
 }
 
-// kv_hint over several searches racing in slices of a few units, so that any of them may answer
-// any question, each relative to the winner's first solution though its own blocking clause shuts
-// out the grid it found first: the open cells are exactly those where not all solutions agree,
-// as trying every grid tells.
+// kv_hint over several searches racing in slices of a few units, so that any of them may win the
+// verdict and each asks about its share of the cells, relative to the winner's first solution
+// though its own blocking clause shuts out the grid it found first, with answers coming at
+// different meetings as the slices differ: the open cells are exactly those where not all
+// solutions agree, as trying every grid tells.
 TEST(Portfolio, AnswersKvHintsQuestionsRelativeToOneFirstSolution) {
   struct Shape {
     std::uint8_t columns;
@@ -132,22 +133,29 @@ TEST(Portfolio, AnswersKvHintsQuestionsRelativeToOneFirstSolution) {
           open.rows[r] |= solution.rows[r] ^ solutions[0].rows[r];
         }
       }
-      for (const std::uint64_t slice_work : {1, 3, 7}) {
-        Searches made(3, slice_work, true);
-        hint::HintSearch search(made.portfolio);
-        search.start(puzzle);
-        while (search.run(slice_work) == SearchState::kSearching) {
+      // The cells asked of every search, or dealt round from the first answer on.
+      for (const unsigned dealt_below : {0u, 10000u}) {
+        for (std::uint32_t searches = 2; searches <= 4; ++searches) {
+          for (const std::uint64_t slice_work : {1, 3, 7, 40}) {
+            Searches made(searches, slice_work, true);
+            made.portfolio.set_dealt_below(dealt_below);
+            hint::HintSearch search(made.portfolio);
+            search.start(puzzle);
+            while (search.run(slice_work) == SearchState::kSearching) {
+            }
+            const hint::Findings& findings = search.findings();
+            ASSERT_EQ(findings.grade, hint::Grade::kOpenCells) << "seed " << seed;
+            unsigned count = 0;
+            for (std::size_t r = 0; r < puzzle.rows; ++r) {
+              const std::uint64_t line = (std::uint64_t{1} << puzzle.columns) - 1;
+              EXPECT_EQ(line & ~(findings.shown.filled[r] | findings.shown.empty[r]), open.rows[r])
+                  << "seed " << seed << ", row " << r << ", " << searches << " searches, slices of "
+                  << slice_work << ", dealt below " << dealt_below;
+              count += static_cast<unsigned>(std::popcount(open.rows[r]));
+            }
+            EXPECT_EQ(findings.open_cells, count) << "seed " << seed;
+          }
         }
-        const hint::Findings& findings = search.findings();
-        ASSERT_EQ(findings.grade, hint::Grade::kOpenCells) << "seed " << seed;
-        unsigned count = 0;
-        for (std::size_t r = 0; r < puzzle.rows; ++r) {
-          const std::uint64_t line = (std::uint64_t{1} << puzzle.columns) - 1;
-          EXPECT_EQ(line & ~(findings.shown.filled[r] | findings.shown.empty[r]), open.rows[r])
-              << "seed " << seed << ", row " << r << ", slices of " << slice_work;
-          count += static_cast<unsigned>(std::popcount(open.rows[r]));
-        }
-        EXPECT_EQ(findings.open_cells, count) << "seed " << seed;
       }
     }
   }

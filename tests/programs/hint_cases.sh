@@ -84,12 +84,12 @@ compare_bytes <(bytes_of 'Line by line: 5 of 225 cells.\r\nWith look-ahead: 28 o
 # ---- Searches side by side: KV_SEARCHES ----
 # sides.anl, a random 24 x 24 puzzle of density 0.42 with many solutions, keeps the first search
 # for some slices, so that the others start, and asks the searches about its open cells some
-# hundred times. With as many searches, every run prints the same; with any number, the listing
-# and the cells open are the same (they are the cells where not all solutions agree), and only
-# the changes, tried on the first solution found, may differ.
+# hundred times, one search alone or each about its share. With as many searches, every run prints
+# the same; with any number, the listing and the cells open are the same (they are the cells where
+# not all solutions agree), and only the changes, tried on the first solution found, may differ.
 begin_case 0
 put p @tests/programs/sides.anl
-for searches in 1 2 3; do
+for searches in 1 2 3 4; do
   for run in 1 2; do
     KV_SEARCHES=$searches $RUNNER "$PROGRAM" p >"out-$searches-$run" </dev/null 2>errors
     status=$?
