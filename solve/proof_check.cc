@@ -126,6 +126,14 @@ void ProofCheck::referred_to(const Grid& first) {
   blocking_added_ = true;
 }
 
+void ProofCheck::fixed(std::span<const Literal> given) {
+  const std::span<const std::uint32_t> literals = indices_of(given);
+  for (const std::uint32_t literal : literals) {
+    if (cell_of(literal) >= cells_) fail("a literal names no cell", literals);
+    add_clause(std::span(&literal, 1), true);
+  }
+}
+
 void ProofCheck::dropped(std::span<const Literal> given) {
   if (refuted_) return;  // clauses are no longer kept once the empty clause follows
   const std::span<const std::uint32_t> literals = indices_of(given);

@@ -53,6 +53,8 @@ class ProofCheck {
   // search's (kv_hint runs several side by side, solve/portfolio.h), found at any point of this
   // one. The demand's verdict of no other solution must then rest on the empty clause too.
   void referred_to(const Grid& first);
+  // Literals taken as true from the start, like the clues (Solver::fix_cells()).
+  void fixed(std::span<const Literal> literals);
   // A clause the search no longer keeps; never a blocking clause nor a demand, which stay for
   // good.
   void dropped(std::span<const Literal> literals);
@@ -158,6 +160,7 @@ class ProofCheck {
   void learned(std::span<const Literal>, bool) {}
   void demanded(std::span<const Literal>) {}
   void referred_to(const Grid&) {}
+  void fixed(std::span<const Literal>) {}
   void dropped(std::span<const Literal>) {}
   void reduced(const ArenaCensus&, const ArenaCensus&, std::uint32_t, bool) {}
   void solution(const Grid&) {}

@@ -109,6 +109,23 @@ void Solver::search_for_other(const Grid& cells, const Grid& first) {
   search_for_other(cells);
 }
 
+void Solver::fix_cells(const Grid& cells, const Grid& values) {
+  backjump(0);
+  std::uint32_t count = 0;
+  for (std::uint32_t index = 0; index < cells_; ++index) {
+    const Cell cell(index);
+    if (!cells.filled(cell_row_[cell], cell_column_[cell])) continue;
+    const Literal known = literal_of(cell, values.filled(cell_row_[cell], cell_column_[cell]));
+    learned_[count++] = known;
+    if (trail_.is_false(known)) {
+      proof_.fixed(std::span(learned_).first(count));
+      return finish(Verdict::kNoSolution);
+    }
+    if (!trail_.is_true(known)) assign(known, Reason::guess(), kNone);
+  }
+  proof_.fixed(std::span(learned_).first(count));
+}
+
 // A seeded search starts with its own order of guesses (activities of 0 to 7 bumps, where all
 // would be 0) and with about a quarter of its cells tried filled first (where all would be tried
 // empty). Line logic from the empty grid looks at neither, so every search agrees on a puzzle that

@@ -129,6 +129,10 @@ class Solver {
   // search still looks for its own first or second solution. What it found before is shut out by
   // its blocking clause, unless it is `first`: the caller keeps those grids and asks them first.
   void search_for_other(const Grid& cells, const Grid& first);
+  // Right after start(): takes `cells` as known from the start, each as in `values`, as the clues
+  // are; the search then looks among the solutions that have them so (a smaller search, kv_hint's
+  // witnesses of open cells, hint/witness.h). Its verdicts speak of those solutions alone.
+  void fix_cells(const Grid& cells, const Grid& values);
 
   // What the arena holds now, counted by a walk over it (ArenaCensus, proof_check.h), for the
   // tests.
