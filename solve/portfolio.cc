@@ -230,6 +230,7 @@ void Portfolio::share_out(const Grid& cells) {
   demanded_ = true;
   sharing_ = true;
   dealt_ = false;
+  meeting_answer_count_ = 0;
   still_fixed_ = cells;
   proved_fixed_ = Grid{};
   for (std::uint32_t index = 0; index < started_count_; ++index) {
@@ -274,18 +275,27 @@ void Portfolio::deal_shares() {
   }
 }
 
+// A solution is a solution whoever finds it: the cells where it differs from F are open, as those
+// of an answer are, and the searches whose shares shrink ask again at the next meeting.
+void Portfolio::take_out(const Grid& other) {
+  if (!sharing_ || !grid_satisfies(puzzle_, other)) return;
+  keep_where_same(still_fixed_, other, solutions_[0]);
+}
+
 SearchState Portfolio::run_shares() {
   slice_ += slices_to_meeting_;
   stop_at_.store(slice_, std::memory_order_relaxed);
   side_by_side_->run(started_count_, run_slices, this);
   bool answered = false;
   const Grid before = still_fixed_;
+  meeting_answer_count_ = 0;
   for (std::uint32_t index = 0; index < started_count_; ++index) {
     Search& search = searches_[index];
     if (!search.asking || search.done_in_slice == 0) continue;
     answered = true;
     if (search.solver->verdict() == Verdict::kMoreThanOneSolution) {
       keep_where_same(still_fixed_, search.solver->solutions()[1], solutions_[0]);
+      meeting_answers_[meeting_answer_count_++] = search.solver->solutions()[1];
     } else {
       for (std::size_t r = 0; r < kMaxRows; ++r) proved_fixed_.rows[r] |= search.share.rows[r];
       search.asking = false;

@@ -117,6 +117,13 @@ class Portfolio {
   // one search, use search_for_other() instead.
   void share_out(const Grid& cells);
   const Grid& fixed_cells() const { return still_fixed_; }
+  // While the cells are shared out: the answers of the last meeting, and `other`, a solution found
+  // otherwise (checked against the clues), taking out of every share the cells where it differs
+  // from the first one, as an answer's do, from the next meeting on.
+  std::span<const Grid> meeting_answers() const {
+    return std::span(meeting_answers_).first(meeting_answer_count_);
+  }
+  void take_out(const Grid& other);
 
   // The search whose answer the last run() that said kDone gave; for the tests.
   std::uint32_t winner() const { return winner_; }
@@ -173,6 +180,8 @@ class Portfolio {
   Grid still_fixed_;    // not shown open
   Grid proved_fixed_;   // and of those, the ones a search proved fixed
   std::uint32_t slices_to_meeting_ = 1;
+  std::array<Grid, kMaxSearches> meeting_answers_{};
+  std::uint32_t meeting_answer_count_ = 0;
 };
 
 }  // namespace kv::solve
