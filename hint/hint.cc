@@ -68,7 +68,15 @@ solve::SearchState HintSearch::run(std::uint64_t work) {
       if (solver_.run(work) == solve::SearchState::kDone) after_search();
       break;
     case Stage::kOpenCells:
-      if (solver_.run(work) == solve::SearchState::kDone) {
+      if (solver_.run(work) != solve::SearchState::kDone) {
+        if (cells_shared_ && witnesses_ != nullptr) {
+          for (const solve::Grid& answer : solver_.meeting_answers()) {
+            witnesses_->add_solution(answer);
+          }
+          solve::Grid fixed = solver_.fixed_cells();
+          look_for_witnesses(fixed);
+        }
+      } else {
         if (cells_shared_) {
           same_cells_ = solver_.fixed_cells();
           after_open_cells();
@@ -78,6 +86,8 @@ solve::SearchState HintSearch::run(std::uint64_t work) {
           for (std::size_t r = 0; r < puzzle_.rows; ++r) {
             same_cells_.rows[r] &= ~(other.rows[r] ^ findings_.picture.rows[r]);
           }
+          if (witnesses_ != nullptr) witnesses_->add_solution(other);
+          look_for_witnesses(same_cells_);
           solver_.search_for_other(same_cells_);
         } else {
           after_open_cells();
@@ -135,6 +145,12 @@ void HintSearch::after_search() {
     // With several searches each asks about its share of the cells (solve/portfolio.h), and every
     // answer they find side by side takes its cells out.
     cells_shared_ = solver_.search_count() > 1;
+    if (witnesses_ != nullptr) {
+      witnesses_->start(puzzle_, findings_.picture);
+      witnesses_->add_solution(findings_.picture);
+      witnesses_->add_solution(other);
+      look_for_witnesses(same_cells_);
+    }
     if (cells_shared_) {
       solver_.share_out(same_cells_);
     } else {
@@ -160,6 +176,15 @@ void HintSearch::after_search() {
   findings_.grade =
       findings_.with_look_ahead == findings_.cells ? Grade::kLookAhead : Grade::kGuessing;
   start_changes();
+}
+
+// After an answer, or between meetings of the searches, which tell their answers to the witnesses
+// first: the witnesses take cells out of `fixed`, and the searches stop asking about them at their
+// next meeting.
+void HintSearch::look_for_witnesses(solve::Grid& fixed) {
+  if (witnesses_ == nullptr) return;
+  if (!witnesses_->take_out(fixed) || !cells_shared_) return;
+  for (const solve::Grid& witness : witnesses_->found()) solver_.take_out(witness);
 }
 
 void HintSearch::after_open_cells() {

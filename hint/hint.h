@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "hint/line_logic.h"
+#include "hint/witness.h"
 #include "puzzle/puzzle_format.h"
 #include "solve/grid.h"
 #include "solve/portfolio.h"
@@ -90,6 +91,9 @@ class HintSearch {
   // The solver does the search: one search, or several side by side that answer as one
   // (solve/portfolio.h); the program keeps them in static storage.
   explicit HintSearch(solve::Portfolio& solver) : solver_(solver) {}
+  // Witnesses of open cells are looked for beside the questions (witness.h), in `witnesses`' own
+  // solver; the open cells are the same with or without them.
+  void use_witnesses(WitnessSearch& witnesses) { witnesses_ = &witnesses; }
 
   // Starts over on `puzzle`, its searches within `limits` (solve/solver.h).
   void start(const Puzzle& puzzle, const solve::SearchLimits& limits = solve::SearchLimits{});
@@ -104,12 +108,14 @@ class HintSearch {
 
   void after_search();
   void after_open_cells();
+  void look_for_witnesses(solve::Grid& fixed);
   void start_changes();
   bool try_change(std::span<const CellChange> cells);
   void run_single_changes(std::uint64_t work);
   void run_pair_changes(std::uint64_t work);
 
   solve::Portfolio& solver_;
+  WitnessSearch* witnesses_ = nullptr;
   Puzzle puzzle_;
   LineClues clues_;
   Findings findings_;

@@ -24,6 +24,11 @@ constexpr int kExitNotFair = 1;
 kv::solve::Solver g_solver;
 kv::solve::Portfolio g_searches(g_solver);
 kv::hint::HintSearch g_search(g_searches);
+// The witnesses of open cells have solvers of their own, as many as the searches, made when first
+// needed (hint/witness.h).
+kv::solve::Solver g_witness_solver;
+kv::hint::WitnessSearch g_witnesses(g_witness_solver);
+kv::solve::OnHelperThreads g_witness_threads;
 
 }  // namespace
 
@@ -57,6 +62,8 @@ int main(int argc, char** argv) {
   //    then look for changes, answering a keyboard break between runs; on a terminal long work
   //    shows how far it has come, and the line is blanked out again at the end.
   solve::add_searches(g_searches);
+  g_witnesses.allow_solvers(g_searches.search_count(), solve::make_solver, g_witness_threads);
+  g_search.use_witnesses(g_witnesses);
   g_search.start(puzzle);
   hint::HintProgressLine progress_line;
   solve::run_paced(g_search, progress_line, out);
