@@ -9,6 +9,10 @@
 // With --open-cells first, each puzzle is run once and only up to its open cells (the changes
 // column is left empty): for the slow puzzles, whose open cells alone take seconds.
 //
+// Witnesses of open cells are looked for beside the questions, as kv_hint does (hint/witness.h),
+// unless KV_BENCH_WITNESSES is 0, for a comparison; with --open-cells each line ends with the
+// tries made.
+//
 // With --questions first, each puzzle's open cells are asked of the solver as kv_hint asks them
 // (hint/hint.cc: a solution that differs from the first in one of the cells where every solution
 // found so far agrees with it), and each question gets a line: the cells it asks about (those that
@@ -19,6 +23,7 @@
 #include <bit>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "hint/hint.h"
@@ -32,6 +37,9 @@ namespace {
 kv::solve::Solver g_solver;
 kv::solve::Portfolio g_searches(g_solver);
 kv::hint::HintSearch g_search(g_searches);
+kv::solve::Solver g_witness_solver;
+kv::hint::WitnessSearch g_witnesses(g_witness_solver);
+kv::solve::OnHelperThreads g_witness_threads;
 
 double now_ms() {
   return std::chrono::duration<double, std::milli>(
@@ -126,6 +134,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   kv::solve::add_searches(g_searches);
+  const char* witnesses = std::getenv("KV_BENCH_WITNESSES");
+  if (witnesses == nullptr || std::string(witnesses) != "0") {
+    g_witnesses.allow_solvers(g_searches.search_count(), kv::solve::make_solver, g_witness_threads);
+    g_search.use_witnesses(g_witnesses);
+  }
   const bool open_cells_only = argc > 1 && std::string(argv[1]) == "--open-cells";
   const int first_puzzle = open_cells_only ? 2 : 1;
   const int rounds = open_cells_only ? 1 : 3;
@@ -160,7 +173,7 @@ int main(int argc, char** argv) {
     std::printf("%-28s %2ux%-3u %-12s %6u %10.2f %10.2f", name.c_str(), puzzle.columns, puzzle.rows,
                 grade_name(findings.grade), findings.open_cells, best[0], best[1]);
     if (open_cells_only) {
-      std::printf(" %10s\n", "-");
+      std::printf(" %10s %8llu\n", "-", static_cast<unsigned long long>(g_witnesses.tries()));
     } else {
       std::printf(" %10.2f\n", best[2]);
     }
