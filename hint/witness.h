@@ -6,8 +6,9 @@
 // (checked against the clues), and every cell where it differs from the first solution is open.
 // A failure proves nothing: the cell is left to the questions, which still end with a proved none.
 // Budgets are in units of work, never time, and the tries of a round are independent of each other
-// and taken in order, however many solvers run them side by side, so the cells taken out, and the
-// questions after them, are the same run after run.
+// and taken in the cells' order, however many solvers run them side by side, so the same answers
+// of the questions lead to the same cells taken out. What they cost and save is in
+// solve/NOTES.md (witnesses of open cells).
 #ifndef KELVO_HINT_WITNESS_H_
 #define KELVO_HINT_WITNESS_H_
 

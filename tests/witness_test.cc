@@ -5,6 +5,9 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <optional>
 #include <vector>
 
 #include "hint/hint.h"
@@ -19,9 +22,22 @@ using solve::Grid;
 using test_kit::brute_force;
 using test_kit::random_puzzle;
 
-// The solvers' tables are large: in static storage, as the programs keep them.
-std::array<solve::Solver, 3> searchers;
-std::array<solve::Solver, 3> witness_solvers;
+// The solvers' tables are large: made once in zeroed memory, as the programs make all but their
+// first (the test program's static storage holds other tests' solvers).
+solve::Solver* zeroed_solver() {
+  void* const memory = std::calloc(1, sizeof(solve::Solver));
+  return memory == nullptr ? nullptr : new (memory) solve::Solver;
+}
+solve::Solver& searcher(std::size_t index) {
+  static std::array<solve::Solver*, 3> made{};
+  if (made[index] == nullptr) made[index] = zeroed_solver();
+  return *made[index];
+}
+solve::Solver& witness_solver(std::size_t index) {
+  static std::array<solve::Solver*, 3> made{};
+  if (made[index] == nullptr) made[index] = zeroed_solver();
+  return *made[index];
+}
 solve::InTurn in_turn;
 
 struct Shape {
@@ -72,7 +88,7 @@ Grid all_cells(const Puzzle& puzzle) {
 // Held cells narrow the search to the solutions that have them so: it finds one that differs from
 // S in the demanded cell exactly when there is one, by every solution of the puzzle.
 TEST(SolverFixedCells, FindExactlyTheSolutionsThatKeepThem) {
-  solve::Solver& solver = witness_solvers[0];
+  solve::Solver& solver = witness_solver(0);
   std::size_t found = 0;
   std::size_t none = 0;
   for (const Case& one : cases_with_open_cells()) {
@@ -134,12 +150,15 @@ TEST(WitnessSearch, TakesOutOpenCellsOnlyAndTheSameWithAnyNumberOfSolvers) {
     const Grid open = open_cells_of(one);
     Grid taken_with_one;
     for (const std::uint32_t solvers : {1u, 3u}) {
-      WitnessSearch witnesses(witness_solvers[0]);
-      std::size_t next_made = 1;
-      static std::size_t* made = nullptr;
-      made = &next_made;
+      static WitnessSearch witnesses(witness_solver(0));
+      // The witnesses' solvers beyond the first, made as a round first needs them.
       witnesses.allow_solvers(
-          solvers, [] { return &witness_solvers[(*made)++]; }, in_turn);
+          solvers,
+          [] {
+            static std::size_t made = 0;
+            return &witness_solver(++made);
+          },
+          in_turn);
       witnesses.set_settings(WitnessSettings{500, 1, 4096, 1});
       witnesses.start(puzzle, one.solutions[0]);
       witnesses.add_solution(one.solutions[0]);
@@ -184,19 +203,20 @@ TEST(HintWitnesses, LeaveTheOpenCellsAsTheyAre) {
   for (const Case& one : cases_with_open_cells()) {
     const Grid open = open_cells_of(one);
     for (const Setting& setting : kSettings) {
-      solve::Portfolio portfolio(searchers[0]);
+      solve::Portfolio portfolio(searcher(0));
       for (std::uint32_t i = 1; i < setting.searches; ++i) {
-        portfolio.add_search(searchers[i], in_turn);
+        portfolio.add_search(searcher(i), in_turn);
       }
       portfolio.set_slices(7, 0);
-      WitnessSearch witnesses(witness_solvers[0]);
+      static WitnessSearch witnesses(witness_solver(0));
       witnesses.set_settings(setting.witnesses);
-      HintSearch search(portfolio);
-      search.use_witnesses(witnesses);
-      search.start(one.puzzle);
-      while (search.run(7) == solve::SearchState::kSearching) {
+      static std::optional<HintSearch> search;
+      search.emplace(portfolio);
+      search->use_witnesses(witnesses);
+      search->start(one.puzzle);
+      while (search->run(7) == solve::SearchState::kSearching) {
       }
-      const Findings& findings = search.findings();
+      const Findings& findings = search->findings();
       ASSERT_EQ(findings.grade, Grade::kOpenCells);
       unsigned count = 0;
       for (std::size_t r = 0; r < one.puzzle.rows; ++r) {
