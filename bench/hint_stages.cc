@@ -98,7 +98,7 @@ int ask_questions(const kv::Puzzle& puzzle, const char* name) {
   for (unsigned r = 0; r < puzzle.rows; ++r) same.rows[r] = row;
   for (unsigned question = 1;; ++question) {
     const kv::solve::Grid& answer = g_solver.solutions()[1];
-    for (unsigned r = 0; r < puzzle.rows; ++r) same.rows[r] &= ~(answer.rows[r] ^ first.rows[r]);
+    kv::solve::keep_where_same(same, answer, first);
     const unsigned asked = cells_differing(same, kv::solve::Grid{}, puzzle.rows);
     const std::uint64_t conflicts = g_solver.progress().conflicts;
     since = now_ms();

@@ -83,9 +83,7 @@ solve::SearchState HintSearch::run(std::uint64_t work) {
         } else if (solver_.verdict() == solve::Verdict::kMoreThanOneSolution) {
           // Every cell where this solution differs from the first is open.
           const solve::Grid& other = solver_.solutions()[1];
-          for (std::size_t r = 0; r < puzzle_.rows; ++r) {
-            same_cells_.rows[r] &= ~(other.rows[r] ^ findings_.picture.rows[r]);
-          }
+          solve::keep_where_same(same_cells_, other, findings_.picture);
           if (witnesses_ != nullptr) witnesses_->add_solution(other);
           look_for_witnesses(same_cells_);
           solver_.search_for_other(same_cells_);
@@ -139,9 +137,8 @@ void HintSearch::after_search() {
     const std::uint64_t mask = row_mask(puzzle_.columns);
     same_cells_ = solve::Grid{};
     const solve::Grid& other = solver_.solutions()[1];
-    for (std::size_t r = 0; r < puzzle_.rows; ++r) {
-      same_cells_.rows[r] = mask & ~(other.rows[r] ^ findings_.picture.rows[r]);
-    }
+    for (std::size_t r = 0; r < puzzle_.rows; ++r) same_cells_.rows[r] = mask;
+    solve::keep_where_same(same_cells_, other, findings_.picture);
     // With several searches each asks about its share of the cells (solve/portfolio.h), and every
     // answer they find side by side takes its cells out.
     cells_shared_ = solver_.search_count() > 1;

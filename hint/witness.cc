@@ -70,9 +70,7 @@ bool WitnessSearch::round(solve::Grid& fixed, const solve::Grid& from) {
   for (std::size_t i = 0; i < try_count_; ++i) {
     const Try& cell = tries_of_round_[i];
     if (!cell.found || !fixed.filled(cell.row, cell.column)) continue;
-    for (std::size_t r = 0; r < puzzle_.rows; ++r) {
-      fixed.rows[r] &= ~(cell.witness.rows[r] ^ first_.rows[r]);
-    }
+    solve::keep_where_same(fixed, cell.witness, first_);
     add_solution(cell.witness);
     taken = true;
   }

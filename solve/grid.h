@@ -22,6 +22,12 @@ using kv::write_cell_grid;
 // number 0 stands for no block, so it is passed over wherever it stands.
 bool grid_satisfies(const Puzzle& puzzle, const Grid& grid);
 
+// Takes out of `cells` those where `a` and `b` differ: with `a` and `b` two solutions, the cells
+// still thought the same in every solution.
+inline void keep_where_same(Grid& cells, const Grid& a, const Grid& b) {
+  for (std::size_t r = 0; r < kMaxRows; ++r) cells.rows[r] &= ~(a.rows[r] ^ b.rows[r]);
+}
+
 }  // namespace kv::solve
 
 #endif  // KELVO_SOLVE_GRID_H_

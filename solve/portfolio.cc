@@ -15,11 +15,6 @@ bool differ_in(const Grid& a, const Grid& b, const Grid& cells) {
   return false;
 }
 
-// Takes out of `cells` those where `a` and `b` differ.
-void keep_where_same(Grid& cells, const Grid& a, const Grid& b) {
-  for (std::size_t r = 0; r < kMaxRows; ++r) cells.rows[r] &= ~(a.rows[r] ^ b.rows[r]);
-}
-
 bool none_of(const Grid& cells) {
   return std::all_of(cells.rows.begin(), cells.rows.end(),
                      [](std::uint64_t row) { return row == 0; });
