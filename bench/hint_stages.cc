@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
   const char* witnesses = std::getenv("KV_BENCH_WITNESSES");
   if (witnesses == nullptr || std::string(witnesses) != "0") {
     g_witnesses.allow_solvers(g_searches.search_count(), kv::solve::make_solver, g_witness_threads);
-    g_search.use_witnesses(g_witnesses);
+    g_search.use_witnesses(&g_witnesses);
   }
   const bool open_cells_only = argc > 1 && std::string(argv[1]) == "--open-cells";
   const int first_puzzle = open_cells_only ? 2 : 1;

@@ -9,8 +9,9 @@
 // - every change found turns a cell of the picture round and makes it fair;
 // - the listing reads back to the same clues (when no column number has three digits);
 // - on tiny puzzles (at most 20 cells, no line longer than 16) the open cells are those that
-//   differ between some two of all the solutions, and the grade line by line is what a line
-//   solver that enumerates every placement of each line says.
+//   differ between some two of all the solutions, with the witnesses of open cells looked for or
+//   not, and the grade line by line is what a line solver that enumerates every placement of each
+//   line says.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +40,8 @@ kv::solve::Solver g_solver;
 kv::solve::Solver g_judge;
 kv::solve::Portfolio g_one_search(g_solver);
 kv::hint::HintSearch g_search(g_one_search);
+kv::solve::Solver g_witness_solver;
+kv::hint::WitnessSearch g_witnesses(g_witness_solver);
 
 Verdict verdict_of(const Puzzle& puzzle) {
   g_judge.start(puzzle);
@@ -54,6 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Puzzle puzzle;
   if (kv::read_clues(input, puzzle) != kv::ClueReadOutcome::kRead) return 0;
 
+  // Witnesses of open cells (hint/witness.h) are looked for on every other puzzle small enough to
+  // check against every grid, as the size of the input chooses, so that both ways are checked
+  // there; their tries lie outside the bound on an input's work, which counts the questions, so
+  // larger puzzles go without them.
+  const bool with_witnesses = kv::fuzz::small_enough_for_every_grid(puzzle) && size % 2 == 1;
+  g_search.use_witnesses(with_witnesses ? &g_witnesses : nullptr);
   g_search.start(puzzle, kv::fuzz::limits_chosen_by(data, size));
   if (!kv::fuzz::ends_within_bound(g_search)) return 0;
   const kv::hint::Findings& findings = g_search.findings();

@@ -92,8 +92,8 @@ class HintSearch {
   // (solve/portfolio.h); the program keeps them in static storage.
   explicit HintSearch(solve::Portfolio& solver) : solver_(solver) {}
   // Witnesses of open cells are looked for beside the questions (witness.h), in `witnesses`' own
-  // solver; the open cells are the same with or without them.
-  void use_witnesses(WitnessSearch& witnesses) { witnesses_ = &witnesses; }
+  // solver, or not at all when it is null; the open cells are the same with or without them.
+  void use_witnesses(WitnessSearch* witnesses) { witnesses_ = witnesses; }
 
   // Starts over on `puzzle`, its searches within `limits` (solve/solver.h).
   void start(const Puzzle& puzzle, const solve::SearchLimits& limits = solve::SearchLimits{});

@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
   //    shows how far it has come, and the line is blanked out again at the end.
   solve::add_searches(g_searches);
   g_witnesses.allow_solvers(g_searches.search_count(), solve::make_solver, g_witness_threads);
-  g_search.use_witnesses(g_witnesses);
+  g_search.use_witnesses(&g_witnesses);
   g_search.start(puzzle);
   hint::HintProgressLine progress_line;
   solve::run_paced(g_search, progress_line, out);

@@ -212,7 +212,7 @@ TEST(HintWitnesses, LeaveTheOpenCellsAsTheyAre) {
       witnesses.set_settings(setting.witnesses);
       static std::optional<HintSearch> search;
       search.emplace(portfolio);
-      search->use_witnesses(witnesses);
+      search->use_witnesses(&witnesses);
       search->start(one.puzzle);
       while (search->run(7) == solve::SearchState::kSearching) {
       }
