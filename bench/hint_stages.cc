@@ -38,7 +38,7 @@ kv::solve::Solver g_solver;
 kv::solve::Portfolio g_searches(g_solver);
 kv::hint::HintSearch g_search(g_searches);
 kv::solve::Solver g_witness_solver;
-kv::hint::WitnessSearch g_witnesses(g_witness_solver);
+kv::hint::WitnessSearch g_witnesses(&g_witness_solver);
 kv::solve::OnHelperThreads g_witness_threads;
 
 double now_ms() {

@@ -41,7 +41,7 @@ kv::solve::Solver g_judge;
 kv::solve::Portfolio g_one_search(g_solver);
 kv::hint::HintSearch g_search(g_one_search);
 kv::solve::Solver g_witness_solver;
-kv::hint::WitnessSearch g_witnesses(g_witness_solver);
+kv::hint::WitnessSearch g_witnesses(&g_witness_solver);
 
 Verdict verdict_of(const Puzzle& puzzle) {
   g_judge.start(puzzle);

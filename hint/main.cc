@@ -26,8 +26,7 @@ kv::solve::Portfolio g_searches(g_solver);
 kv::hint::HintSearch g_search(g_searches);
 // The witnesses of open cells have solvers of their own, as many as the searches, made when first
 // needed (hint/witness.h).
-kv::solve::Solver g_witness_solver;
-kv::hint::WitnessSearch g_witnesses(g_witness_solver);
+constinit kv::hint::WitnessSearch g_witnesses(nullptr);
 kv::solve::OnHelperThreads g_witness_threads;
 
 }  // namespace

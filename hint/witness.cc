@@ -52,7 +52,8 @@ bool WitnessSearch::round(solve::Grid& fixed, const solve::Grid& from) {
     }
   }
   tries_ += try_count_;
-  std::uint32_t lanes = 1;
+  if (try_count_ == 0) return false;
+  std::uint32_t lanes = 0;
   while (lanes < solver_count_ && lanes < try_count_) {
     if (solvers_[lanes] == nullptr &&
         (make_solver_ == nullptr || (solvers_[lanes] = make_solver_()) == nullptr)) {
@@ -60,6 +61,8 @@ bool WitnessSearch::round(solve::Grid& fixed, const solve::Grid& from) {
     }
     ++lanes;
   }
+  // With no memory for a solver, no tries: the questions alone find the open cells.
+  if (lanes == 0) return false;
   lanes_ = lanes;
   if (lanes == 1) {
     run_tries(this, 0);

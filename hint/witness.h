@@ -40,10 +40,13 @@ inline constexpr std::size_t kMaxWitnessTries = 512;
 
 class WitnessSearch {
  public:
-  explicit WitnessSearch(solve::Solver& solver) { solvers_[0] = &solver; }
+  // `solver` runs the tries; when null, allow_solvers()'s `make` makes it the first time a round
+  // needs it, so that a program whose puzzle needs no tries makes no solver for them (making one
+  // writes some of its pages). constexpr, so that one in static storage is made by the loader.
+  constexpr explicit WitnessSearch(solve::Solver* solver) : solvers_{solver} {}
 
-  // Allows `count` solvers in all (at most solve::kMaxSearches), run by `side_by_side`, those
-  // beyond the first made by `make` the first time a round needs them.
+  // Allows `count` solvers in all (at most solve::kMaxSearches), run by `side_by_side`, those not
+  // given made by `make` the first time a round needs them.
   void allow_solvers(std::uint32_t count, solve::Portfolio::MakeSolver make,
                      solve::SideBySide& side_by_side);
   void set_settings(const WitnessSettings& settings) { settings_ = settings; }

@@ -150,7 +150,7 @@ TEST(WitnessSearch, TakesOutOpenCellsOnlyAndTheSameWithAnyNumberOfSolvers) {
     const Grid open = open_cells_of(one);
     Grid taken_with_one;
     for (const std::uint32_t solvers : {1u, 3u}) {
-      static WitnessSearch witnesses(witness_solver(0));
+      static WitnessSearch witnesses(&witness_solver(0));
       // The witnesses' solvers beyond the first, made as a round first needs them.
       witnesses.allow_solvers(
           solvers,
@@ -208,7 +208,7 @@ TEST(HintWitnesses, LeaveTheOpenCellsAsTheyAre) {
         portfolio.add_search(searcher(i), in_turn);
       }
       portfolio.set_slices(7, 0);
-      static WitnessSearch witnesses(witness_solver(0));
+      static WitnessSearch witnesses(&witness_solver(0));
       witnesses.set_settings(setting.witnesses);
       static std::optional<HintSearch> search;
       search.emplace(portfolio);
