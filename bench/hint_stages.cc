@@ -37,8 +37,7 @@ namespace {
 kv::solve::Solver g_solver;
 kv::solve::Portfolio g_searches(g_solver);
 kv::hint::HintSearch g_search(g_searches);
-kv::solve::Solver g_witness_solver;
-kv::hint::WitnessSearch g_witnesses(&g_witness_solver);
+kv::hint::WitnessSearch g_witnesses(nullptr);
 kv::solve::OnHelperThreads g_witness_threads;
 
 double now_ms() {
@@ -92,8 +91,7 @@ int ask_questions(const kv::Puzzle& puzzle, const char* name) {
               static_cast<unsigned long long>(g_solver.progress().conflicts), now_ms() - since);
   if (g_solver.verdict() != kv::solve::Verdict::kMoreThanOneSolution) return 0;
   const kv::solve::Grid first = g_solver.solutions()[0];
-  const std::uint64_t row =
-      puzzle.columns == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << puzzle.columns) - 1;
+  const std::uint64_t row = kv::solve::row_mask(puzzle.columns);
   kv::solve::Grid same;
   for (unsigned r = 0; r < puzzle.rows; ++r) same.rows[r] = row;
   for (unsigned question = 1;; ++question) {

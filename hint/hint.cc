@@ -4,13 +4,6 @@
 #include <bit>
 
 namespace kv::hint {
-namespace {
-
-std::uint64_t row_mask(std::uint8_t columns) {
-  return columns == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << columns) - 1;
-}
-
-}  // namespace
 
 bool settle_from_empty(const LineClues& clues, KnownCells& board) {
   LineLogic logic;
@@ -134,7 +127,7 @@ void HintSearch::after_search() {
   if (verdict == solve::Verdict::kMoreThanOneSolution) {
     // The cells where the two solutions agree may be the same in all; the search goes on for a
     // solution that differs from the first in one of them, until none does.
-    const std::uint64_t mask = row_mask(puzzle_.columns);
+    const std::uint64_t mask = solve::row_mask(puzzle_.columns);
     same_cells_ = solve::Grid{};
     const solve::Grid& other = solver_.solutions()[1];
     for (std::size_t r = 0; r < puzzle_.rows; ++r) same_cells_.rows[r] = mask;
@@ -185,7 +178,7 @@ void HintSearch::look_for_witnesses(solve::Grid& fixed) {
 }
 
 void HintSearch::after_open_cells() {
-  const std::uint64_t mask = row_mask(puzzle_.columns);
+  const std::uint64_t mask = solve::row_mask(puzzle_.columns);
   unsigned same = 0;
   for (std::size_t r = 0; r < puzzle_.rows; ++r) {
     findings_.shown.filled[r] = findings_.picture.rows[r] & same_cells_.rows[r];

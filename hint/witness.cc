@@ -97,8 +97,7 @@ bool WitnessSearch::try_cell(solve::Solver& solver, Try& cell) const {
        ++c) {
     free_columns |= std::uint64_t{1} << c;
   }
-  const std::uint64_t all =
-      puzzle_.columns == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << puzzle_.columns) - 1;
+  const std::uint64_t all = solve::row_mask(puzzle_.columns);
   solve::Grid held;
   for (std::size_t r = 0; r < puzzle_.rows; ++r) {
     const bool free_row = r + band >= row && r <= row + band;

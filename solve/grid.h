@@ -22,6 +22,11 @@ using kv::write_cell_grid;
 // number 0 stands for no block, so it is passed over wherever it stands.
 bool grid_satisfies(const Puzzle& puzzle, const Grid& grid);
 
+// The bits of a row (cell c in bit c) that are cells of a puzzle `columns` wide.
+inline std::uint64_t row_mask(unsigned columns) {
+  return columns == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << columns) - 1;
+}
+
 // Takes out of `cells` those where `a` and `b` differ: with `a` and `b` two solutions, the cells
 // still thought the same in every solution.
 inline void keep_where_same(Grid& cells, const Grid& a, const Grid& b) {

@@ -110,18 +110,14 @@ void Solver::search_for_other(const Grid& cells, const Grid& first) {
 }
 
 void Solver::fix_cells(const Grid& cells, const Grid& values) {
-  backjump(0);
+  // Right after start() nothing is on the trail yet, so each cell is set once, at level 0.
+  assert(trail_.size() == 0);
   std::uint32_t count = 0;
   for (std::uint32_t index = 0; index < cells_; ++index) {
     const Cell cell(index);
     if (!cells.filled(cell_row_[cell], cell_column_[cell])) continue;
-    const Literal known = literal_of(cell, values.filled(cell_row_[cell], cell_column_[cell]));
-    learned_[count++] = known;
-    if (trail_.is_false(known)) {
-      proof_.fixed(std::span(learned_).first(count));
-      return finish(Verdict::kNoSolution);
-    }
-    if (!trail_.is_true(known)) assign(known, Reason::guess(), kNone);
+    learned_[count] = literal_of(cell, values.filled(cell_row_[cell], cell_column_[cell]));
+    assign(learned_[count++], Reason::guess(), kNone);
   }
   proof_.fixed(std::span(learned_).first(count));
 }
